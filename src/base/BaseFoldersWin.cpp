@@ -1,0 +1,5 @@
+#include "BaseFoldersWin.h"
+
+void BaseFoldersWin_Initialization() {}
+
+void BaseFoldersWin_Finalization() {}

@@ -1,0 +1,5 @@
+#include "BaseInterfaces.h"
+
+void BaseInterfaces_Initialization() {}
+
+void BaseInterfaces_Finalization() {}

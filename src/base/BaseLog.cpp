@@ -1,0 +1,5 @@
+#include "BaseLog.h"
+
+void BaseLog_Initialization() {}
+
+void BaseLog_Finalization() {}

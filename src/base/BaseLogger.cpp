@@ -1,0 +1,5 @@
+#include "BaseLogger.h"
+
+void BaseLogger_Initialization() {}
+
+void BaseLogger_Finalization() {}

@@ -1,0 +1,5 @@
+#include "uCRC.h"
+
+void uCRC_Initialization() {}
+
+void uCRC_Finalization() {}

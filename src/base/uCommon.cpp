@@ -1,0 +1,5 @@
+#include "uCommon.h"
+
+void uCommon_Initialization() {}
+
+void uCommon_Finalization() {}

@@ -1,0 +1,5 @@
+// Common routines: the folder-tree routine and the optional long-path function.
+#pragma once
+
+void uCommon_Initialization();
+void uCommon_Finalization();

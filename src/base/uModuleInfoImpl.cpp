@@ -1,0 +1,5 @@
+#include "uModuleInfoImpl.h"
+
+void uModuleInfoImpl_Initialization() {}
+
+void uModuleInfoImpl_Finalization() {}

@@ -1,0 +1,5 @@
+// The module-information service.
+#pragma once
+
+void uModuleInfoImpl_Initialization();
+void uModuleInfoImpl_Finalization();

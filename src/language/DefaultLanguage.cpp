@@ -1,0 +1,24 @@
+#include "DefaultLanguage.h"
+
+#include <shlobj.h>
+
+#include "LangTranslator.h"
+#include "SysUtils.h"
+
+std::wstring GetSettingsFileName() {
+  wchar_t path[MAX_PATH];
+  SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE);
+  std::wstring folder = IncludeTrailingPathDelimiter(path) + L"HelmEquipment\\";
+  ForceDirectories(folder);
+  return folder + L"Settings.ini";
+}
+
+LANGID GetDefaultLanguage() {
+  if (GenAllMode) return LangRu.ID;
+  return static_cast<LANGID>(GetPrivateProfileIntW(L"ML", L"!DefaultLanguage", LangRu.ID, GetSettingsFileName().c_str()));
+}
+
+void StoreDefaultLanguage(LANGID aLanguageID) {
+  if (GenAllMode) return;
+  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", std::to_wstring(aLanguageID).c_str(), GetSettingsFileName().c_str());
+}

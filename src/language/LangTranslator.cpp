@@ -1,0 +1,14 @@
+#include "LangTranslator.h"
+
+#include "SysUtils.h"
+
+bool GenAllMode = false;
+std::wstring LangFileName;
+
+bool SetLanguage(LANGID) { return false; }
+
+void LangTranslator_Initialization() {
+  GenAllMode = FindCmdLineSwitch(L"GenAll", L"-/");
+}
+
+void LangTranslator_Finalization() {}

@@ -1,0 +1,36 @@
+#include "Consts.h"
+
+TResourceString SOKButton{L"OK"};
+TResourceString SCancelButton{L"Cancel"};
+TResourceString SYesButton{L"&Yes"};
+TResourceString SNoButton{L"&No"};
+TResourceString SHelpButton{L"&Help"};
+TResourceString SCloseButton{L"&Close"};
+TResourceString SIgnoreButton{L"&Ignore"};
+TResourceString SRetryButton{L"&Retry"};
+TResourceString SAbortButton{L"Abort"};
+TResourceString SAllButton{L"&All"};
+TResourceString SMsgDlgWarning{L"Warning"};
+TResourceString SMsgDlgError{L"Error"};
+TResourceString SMsgDlgInformation{L"Information"};
+TResourceString SMsgDlgConfirm{L"Confirm"};
+TResourceString SMsgDlgYes{L"&Yes"};
+TResourceString SMsgDlgNo{L"&No"};
+TResourceString SMsgDlgOK{L"OK"};
+TResourceString SMsgDlgCancel{L"Cancel"};
+TResourceString SMsgDlgHelp{L"&Help"};
+TResourceString SMsgDlgHelpNone{L"No help available"};
+TResourceString SMsgDlgHelpHelp{L"Help"};
+TResourceString SMsgDlgAbort{L"&Abort"};
+TResourceString SMsgDlgRetry{L"&Retry"};
+TResourceString SMsgDlgIgnore{L"&Ignore"};
+TResourceString SMsgDlgAll{L"&All"};
+TResourceString SMsgDlgNoToAll{L"N&o to All"};
+TResourceString SMsgDlgYesToAll{L"Yes to &All"};
+TResourceString SConfirmCreateDir{L"The specified directory does not exist. Create it?"};
+TResourceString SSelectDirCap{L"Select Directory"};
+TResourceString SDirNameCap{L"Directory &Name:"};
+TResourceString SDrivesCap{L"D&rives:"};
+TResourceString SDirsCap{L"&Directories:"};
+TResourceString SFilesCap{L"&Files: (*.*)"};
+TResourceString SNetworkCap{L"Ne&twork..."};

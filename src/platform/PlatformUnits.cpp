@@ -1,0 +1,8 @@
+#include "PlatformUnits.h"
+
+#include "SysUtils.h"
+
+void SysUtils_Initialization() {
+  RegisterResourceString(&SOSError, L"SOSError");
+  RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
+}

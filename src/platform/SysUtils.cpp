@@ -1,0 +1,132 @@
+#include "SysUtils.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+TResourceString SOSError{L"System Error.  Code: %d.\r\n%s%s"};
+
+namespace {
+UINT GDefaultCodePage = CP_ACP;
+}
+
+std::wstring SysErrorMessage(DWORD aErrorCode) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                    FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                nullptr, aErrorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() <= L' ')) text.pop_back();
+  return text;
+}
+
+Exception::Exception(std::wstring aMessage) { SetMessage(std::move(aMessage)); }
+
+void Exception::SetMessage(std::wstring aMessage) {
+  FMessage = std::move(aMessage);
+  FWhat = ToNarrow(FMessage);
+}
+
+EOSError::EOSError(DWORD aErrorCode)
+    : Exception(Format(SOSError.c_str(), {aErrorCode, SysErrorMessage(aErrorCode), L""})), FErrorCode(aErrorCode) {}
+
+void RaiseLastOSError(DWORD aErrorCode) { throw EOSError(aErrorCode); }
+
+std::wstring IncludeTrailingPathDelimiter(std::wstring_view aPath) {
+  std::wstring result(aPath);
+  if (result.empty() || result.back() != L'\\') result += L'\\';
+  return result;
+}
+
+std::wstring ExcludeTrailingPathDelimiter(std::wstring_view aPath) {
+  std::wstring result(aPath);
+  if (!result.empty() && result.back() == L'\\') result.pop_back();
+  return result;
+}
+
+std::wstring ExtractFilePath(std::wstring_view aPath) {
+  size_t pos = aPath.find_last_of(L"\\:");
+  return pos == std::wstring_view::npos ? std::wstring() : std::wstring(aPath.substr(0, pos + 1));
+}
+
+std::wstring ExtractFileName(std::wstring_view aPath) {
+  size_t pos = aPath.find_last_of(L"\\:");
+  return std::wstring(pos == std::wstring_view::npos ? aPath : aPath.substr(pos + 1));
+}
+
+std::wstring ChangeFileExt(std::wstring_view aPath, std::wstring_view aExt) {
+  size_t dot = aPath.find_last_of(L".\\:");
+  if (dot == std::wstring_view::npos || aPath[dot] != L'.') return std::wstring(aPath) + std::wstring(aExt);
+  return std::wstring(aPath.substr(0, dot)) + std::wstring(aExt);
+}
+
+bool FileExists(const std::wstring& aPath) {
+  DWORD attributes = GetFileAttributesW(aPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& aPath) {
+  DWORD attributes = GetFileAttributesW(aPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::wstring& aPath) {
+  std::wstring path = ExcludeTrailingPathDelimiter(aPath);
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  std::wstring parent = ExcludeTrailingPathDelimiter(ExtractFilePath(path));
+  if (!parent.empty() && parent.size() < path.size() && !ForceDirectories(parent)) return false;
+  return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+std::wstring AnsiLowerCase(std::wstring_view aText) {
+  if (aText.empty()) return {};
+  int length = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
+  std::wstring result(static_cast<size_t>(length), L'\0');
+  LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, aText.data(), static_cast<int>(aText.size()), result.data(), length);
+  return result;
+}
+
+std::wstring ToWide(std::string_view aText, UINT aCodePage) {
+  if (aText.empty()) return {};
+  int length = MultiByteToWideChar(aCodePage, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
+  std::wstring result(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(aCodePage, 0, aText.data(), static_cast<int>(aText.size()), result.data(), length);
+  return result;
+}
+
+std::string ToNarrow(std::wstring_view aText, UINT aCodePage) {
+  if (aText.empty()) return {};
+  int length = WideCharToMultiByte(aCodePage, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(aCodePage, 0, aText.data(), static_cast<int>(aText.size()), result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+UINT DefaultSystemCodePage() { return GDefaultCodePage; }
+void SetDefaultSystemCodePage(UINT aCodePage) { GDefaultCodePage = aCodePage; }
+
+std::vector<std::wstring> CommandLineArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> result;
+  for (int i = 1; arguments && i < count; ++i) result.emplace_back(arguments[i]);
+  if (arguments) LocalFree(arguments);
+  return result;
+}
+
+bool FindCmdLineSwitch(std::wstring_view aSwitch, std::wstring_view aPrefixes) {
+  for (const std::wstring& argument : CommandLineArguments()) {
+    if (argument.size() == aSwitch.size() + 1 && aPrefixes.find(argument[0]) != std::wstring_view::npos &&
+        CompareStringOrdinal(argument.data() + 1, static_cast<int>(aSwitch.size()), aSwitch.data(),
+                             static_cast<int>(aSwitch.size()), TRUE) == CSTR_EQUAL)
+      return true;
+  }
+  return false;
+}

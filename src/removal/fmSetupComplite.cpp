@@ -1,0 +1,5 @@
+#include "fmSetupComplite.h"
+
+void fmSetupComplite_Initialization() {}
+
+void fmSetupComplite_Finalization() {}

@@ -1,0 +1,5 @@
+#include "frmSetupLogo.h"
+
+void frmSetupLogo_Initialization() {}
+
+void frmSetupLogo_Finalization() {}

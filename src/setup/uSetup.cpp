@@ -1,0 +1,5 @@
+#include "uSetup.h"
+
+void uSetup_Initialization() {}
+
+void uSetup_Finalization() {}

@@ -1,0 +1,104 @@
+#include "WindowProbe.h"
+
+#include <gtest/gtest.h>
+
+#include "SysUtils.h"
+
+TProgramRun::TProgramRun(const std::wstring& aCommandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  std::wstring line = aCommandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &FInfo))
+    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
+}
+
+TProgramRun::~TProgramRun() {
+  if (!FInfo.hProcess) return;
+  if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(FInfo.hProcess, 1);
+    WaitForSingleObject(FInfo.hProcess, 5000);
+  }
+  CloseHandle(FInfo.hThread);
+  CloseHandle(FInfo.hProcess);
+}
+
+namespace {
+struct TSearch {
+  DWORD ProcessId;
+  const std::wstring* Class;
+  HWND Found;
+};
+
+BOOL CALLBACK MatchWindow(HWND aWindow, LPARAM aParam) {
+  auto* search = reinterpret_cast<TSearch*>(aParam);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(aWindow, &processId);
+  if (processId != search->ProcessId || !IsWindowVisible(aWindow)) return TRUE;
+  if (!search->Class->empty() && WindowClass(aWindow) != *search->Class) return TRUE;
+  search->Found = aWindow;
+  return FALSE;
+}
+
+BOOL CALLBACK CollectChild(HWND aWindow, LPARAM aParam) {
+  reinterpret_cast<std::vector<HWND>*>(aParam)->push_back(aWindow);
+  return TRUE;
+}
+
+std::vector<HWND> Children(HWND aWindow) {
+  std::vector<HWND> children;
+  EnumChildWindows(aWindow, CollectChild, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+}  // namespace
+
+HWND TProgramRun::FindWindowNow(const std::wstring& aClass) const {
+  TSearch search{FInfo.dwProcessId, &aClass, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+HWND TProgramRun::WaitForWindow(const std::wstring& aClass, DWORD aTimeoutMs) const {
+  for (DWORD waited = 0;; waited += 50) {
+    if (HWND window = FindWindowNow(aClass)) return window;
+    if (waited >= aTimeoutMs || WaitForSingleObject(FInfo.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
+    Sleep(50);
+  }
+}
+
+DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) {
+  if (!FInfo.hProcess || WaitForSingleObject(FInfo.hProcess, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(FInfo.hProcess, &code);
+  return code;
+}
+
+std::wstring WindowText(HWND aWindow) {
+  // WM_GETTEXT reaches controls of another process, unlike GetWindowText.
+  LRESULT length = SendMessageW(aWindow, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  LRESULT copied = SendMessageW(aWindow, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(copied));
+  return text;
+}
+
+std::wstring WindowClass(HWND aWindow) {
+  wchar_t name[256];
+  int length = GetClassNameW(aWindow, name, 256);
+  return std::wstring(name, length > 0 ? length : 0);
+}
+
+std::vector<std::wstring> ChildTexts(HWND aWindow) {
+  std::vector<std::wstring> texts;
+  for (HWND child : Children(aWindow)) texts.push_back(WindowText(child));
+  return texts;
+}
+
+bool PressButton(HWND aWindow, const std::wstring& aText) {
+  for (HWND child : Children(aWindow)) {
+    if (WindowClass(child) == L"Button" && WindowText(child) == aText) {
+      PostMessageW(aWindow, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
+      return true;
+    }
+  }
+  return false;
+}
