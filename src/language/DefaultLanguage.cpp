@@ -3,12 +3,11 @@
 #include <shlobj.h>
 
 #include "LangTranslator.h"
+#include "ProgramPaths.h"
 #include "SysUtils.h"
 
 std::wstring GetSettingsFileName() {
-  wchar_t path[MAX_PATH];
-  SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE);
-  std::wstring folder = IncludeTrailingPathDelimiter(path) + L"HelmEquipment\\";
+  std::wstring folder = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\";
   ForceDirectories(folder);
   return folder + L"Settings.ini";
 }

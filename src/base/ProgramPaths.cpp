@@ -1,0 +1,66 @@
+#include "ProgramPaths.h"
+
+#include <shlobj.h>
+
+#include "Handles.h"
+#include "SysUtils.h"
+
+namespace {
+
+std::wstring ShellFolder(WORD aCSIDL) {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE)) return {};
+  return IncludeTrailingPathDelimiter(std::wstring(buffer));  // cut at the first NUL
+}
+
+}  // namespace
+
+std::wstring GetSpecialFolder(WORD aCSIDL) {
+  std::wstring folder = ShellFolder(aCSIDL);
+  if (folder.empty() && aCSIDL != CSIDL_APPDATA) folder = ShellFolder(CSIDL_APPDATA);
+  if (folder.empty()) {
+    // Neither the folder nor the fallback: the temporary folder still gives
+    // callers a place to stand instead of a path relative to wherever we are.
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    folder = IncludeTrailingPathDelimiter(std::wstring(temp));
+  }
+  return folder;
+}
+
+std::wstring GetProgramName(bool aNameOnly) {
+  wchar_t buffer[MAX_PATH + 2];
+  DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH + 2);
+  std::wstring path(buffer, length);
+  if (!aNameOnly) return path;
+  std::wstring name = ExtractFileName(path);
+  size_t dot = name.rfind(L'.');
+  return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+std::wstring GetProgramPath() { return IncludeTrailingPathDelimiter(ExtractFilePath(GetProgramName())); }
+
+void GetOSVersionInfo(OSVERSIONINFOW& aInfo) {
+  aInfo = {};
+  aInfo.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExW(&aInfo);
+#pragma GCC diagnostic pop
+}
+
+bool IsVistaOrLater() {
+  OSVERSIONINFOW info;
+  GetOSVersionInfo(info);
+  return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 6;
+}
+
+int GetServiceStatus(const std::wstring& aServiceName) {
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return -1;
+  TOwnedServiceHandle service(OpenServiceW(manager.Get(), aServiceName.c_str(), SERVICE_QUERY_STATUS));
+  if (!service) return -1;
+  SERVICE_STATUS status{};
+  if (!QueryServiceStatus(service.Get(), &status)) return -1;
+  return static_cast<int>(status.dwCurrentState);
+}

@@ -1,0 +1,22 @@
+// Where things are and what the system is: special folders, the program's own
+// file, the Windows version and a service's state. Each call asks the system
+// afresh; folder paths always end in one backslash.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The special folder named by aCSIDL, created when missing. A folder the shell
+// cannot give is replaced by the user's application-data folder (asked once;
+// when that fails too, the temporary folder).
+std::wstring GetSpecialFolder(WORD aCSIDL);
+// The program's full path; with aNameOnly its file name without extension.
+std::wstring GetProgramName(bool aNameOnly = false);
+// The program's folder.
+std::wstring GetProgramPath();
+void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
+bool IsVistaOrLater();
+// The service's current-state code (SERVICE_STOPPED ... SERVICE_PAUSED), or -1
+// when the service cannot be looked at or its status cannot be read.
+int GetServiceStatus(const std::wstring& aServiceName);
