@@ -55,7 +55,7 @@ TEST(Entry, AFailureShowsOneCentredDialogAndEndsWith1603) {
     std::vector<std::wstring> texts = ChildTexts(dialog);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], c.Message);
-    EXPECT_EQ(texts[1], L"OK");
+    EXPECT_EQ(texts[1], L"ОК");  // Cyrillic: the dialogs speak Russian
     EXPECT_FALSE(HasIcon(dialog));
 
     RECT frame;
