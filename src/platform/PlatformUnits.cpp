@@ -1,8 +1,11 @@
 #include "PlatformUnits.h"
 
+#include "Objects.h"
 #include "SysUtils.h"
 
 void SysUtils_Initialization() {
   RegisterResourceString(&SOSError, L"SOSError");
   RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
+  RegisterResourceString(&SIntfCastError, L"SIntfCastError");
+  RegisterResourceString(&SAbstractError, L"SAbstractError");
 }
