@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <typeindex>
 #include <vector>
@@ -11,16 +12,8 @@
 
 namespace {
 
-// The constants unit's start-up fills the global catalogue, as in the program.
-class TConstantsUnit : public testing::Environment {
-public:
-  void SetUp() override { uConstAndTypes_Initialization(); }
-  void TearDown() override {
-    uConstAndTypes_Finalization();
-    uErrors_Finalization();
-  }
-};
-testing::Environment* const kConstantsUnit = testing::AddGlobalTestEnvironment(new TConstantsUnit);
+// The global catalogue here is the one the constants unit's start-up filled,
+// as the base units are started for every test of the layer.
 
 // Gives one registered message a text for as long as the object lives, the
 // way a language change does, and then its built-in text again.
@@ -93,9 +86,12 @@ TEST(StartUpCatalogue, RegistersItsMessagesForTranslationInOrder) {
       L"rs_err_DuplicateError",       L"rs_err_SocketReadTimeout",
       L"rs_err_SocketGracefullyClosed",
   };
+  // The unit registers its messages one after another, from its first on.
+  const std::vector<TRegisteredString> all = RegisteredStrings();
+  auto first = std::find_if(all.begin(), all.end(), [](const TRegisteredString& e) { return e.ResString == &s_err_ElementNotExist; });
+  ASSERT_GE(all.end() - first, static_cast<ptrdiff_t>(expected.size()));
   std::vector<std::wstring> registered;
-  for (const TRegisteredString& entry : RegisteredStrings())
-    if (entry.Ident.starts_with(L"s_err_") || entry.Ident.starts_with(L"rs_err_")) registered.push_back(entry.Ident);
+  for (auto entry = first; entry != first + static_cast<ptrdiff_t>(expected.size()); ++entry) registered.push_back(entry->Ident);
   EXPECT_EQ(registered, expected);
   EXPECT_EQ(DefaultSystemCodePage(), 1251u);
 }

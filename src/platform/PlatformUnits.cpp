@@ -1,5 +1,6 @@
 #include "PlatformUnits.h"
 
+#include "Objects.h"
 #include "SysUtils.h"
 
 void SysUtils_Initialization() {
@@ -7,4 +8,6 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
   RegisterResourceString(&SFCreateErrorEx, L"SFCreateErrorEx");
   RegisterResourceString(&SFWriteErrorEx, L"SFWriteErrorEx");
+  RegisterResourceString(&SIntfCastError, L"SIntfCastError");
+  RegisterResourceString(&SAbstractError, L"SAbstractError");
 }
