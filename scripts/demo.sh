@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program and runs uninstall.exe in a sandbox
-# Windows of its own (a private Wine prefix) on a virtual display.
+# The demo: sets up the machine, builds the program, creates a sandbox Windows
+# (a Wine prefix of its own), installs the demo product there the way the
+# product's installer would, and removes it again with uninstall.exe while a
+# screenshot of its splash window is taken.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build/demo"
+
+echo "== Setting up and building (first time: a few minutes)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
+bin="$root/build/x64/bin"
+
 source "$root/scripts/wine-env.sh"
-export WINEPREFIX="$root/build/sandbox"
+export WINEPREFIX="$out/sandbox"
 trap stop_wine EXIT
+rm -rf "$out" && mkdir -p "$out"
 start_display
-echo "Sandbox Windows: $WINEPREFIX"
+demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
+
+echo "== Creating a sandbox Windows in $WINEPREFIX"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
 /usr/lib/wine/wineserver -w
-set +e
-/usr/lib/wine/wine64 "$root/build/x64/bin/uninstall.exe"
-code=$?
-set -e
-echo "uninstall.exe ended with exit code $code"
+
+echo "== Installing the demo product (its main service stops slowly, so the splash stays up a moment)"
+demo install /slowstop:2500
+echo "== Installed:"
+demo report
+
+echo "== Running uninstall.exe from the product folder"
+marker="$out/splash-up"
+demo run "Z:${marker//\//\\}" &
+runner=$!
+for _ in $(seq 200); do [[ -e "$marker" ]] && break; sleep 0.05; done
+if [[ -e "$marker" ]]; then
+  sleep 0.3
+  import -window root -crop 480x200+400+412 "$out/splash.png" 2>/dev/null &&
+    echo "   screenshot of the splash window: $out/splash.png"
+fi
+wait "$runner"
+
+echo "== After the removal:"
+demo report

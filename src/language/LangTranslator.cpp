@@ -1,5 +1,6 @@
 #include "LangTranslator.h"
 
+#include "DialogTexts.h"
 #include "SysUtils.h"
 
 bool GenAllMode = false;
@@ -9,6 +10,7 @@ bool SetLanguage(LANGID) { return false; }
 
 void LangTranslator_Initialization() {
   GenAllMode = FindCmdLineSwitch(L"GenAll", L"-/");
+  InstallDialogTexts();
 }
 
 void LangTranslator_Finalization() {}

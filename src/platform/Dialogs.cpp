@@ -73,6 +73,7 @@ void LayOut(HWND aDialog, const std::wstring& aText) {
   auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
   RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   DrawTextW(dc, aText.empty() ? L" " : aText.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  textRect.right += scale(4);  // the static control wraps a little earlier than DrawText measures
   SelectObject(dc, oldFont);
   ReleaseDC(aDialog, dc);
 

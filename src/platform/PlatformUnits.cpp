@@ -1,8 +1,10 @@
 #include "PlatformUnits.h"
 
+#include "Registry.h"
 #include "SysUtils.h"
 
 void SysUtils_Initialization() {
   RegisterResourceString(&SOSError, L"SOSError");
   RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
+  RegisterResourceString(&SRegSetDataFailed, L"SRegSetDataFailed");
 }

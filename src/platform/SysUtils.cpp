@@ -122,7 +122,11 @@ std::vector<std::wstring> CommandLineArguments() {
 }
 
 bool FindCmdLineSwitch(std::wstring_view aSwitch, std::wstring_view aPrefixes) {
-  for (const std::wstring& argument : CommandLineArguments()) {
+  return FindCmdLineSwitch(CommandLineArguments(), aSwitch, aPrefixes);
+}
+
+bool FindCmdLineSwitch(const std::vector<std::wstring>& aArguments, std::wstring_view aSwitch, std::wstring_view aPrefixes) {
+  for (const std::wstring& argument : aArguments) {
     if (argument.size() == aSwitch.size() + 1 && aPrefixes.find(argument[0]) != std::wstring_view::npos &&
         CompareStringOrdinal(argument.data() + 1, static_cast<int>(aSwitch.size()), aSwitch.data(),
                              static_cast<int>(aSwitch.size()), TRUE) == CSTR_EQUAL)

@@ -113,3 +113,4 @@ std::vector<std::wstring> CommandLineArguments();
 // and without regard to letter case ("-ru" and "/RU" match "ru"; "--ru",
 // "ru" and "-ru:1" do not).
 bool FindCmdLineSwitch(std::wstring_view aSwitch, std::wstring_view aPrefixes);
+bool FindCmdLineSwitch(const std::vector<std::wstring>& aArguments, std::wstring_view aSwitch, std::wstring_view aPrefixes);

@@ -1,0 +1,47 @@
+// The registry accessor: one open key at a time under a root key, with the
+// access rights (and registry view) given at creation.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Handles.h"
+#include "SysUtils.h"
+
+// A value that could not be written: "Failed to set data for '%s'".
+class ERegistryException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+extern TResourceString SRegSetDataFailed;
+
+class TRegistry {
+public:
+  explicit TRegistry(REGSAM aAccess = KEY_ALL_ACCESS) : FAccess(aAccess) {}
+
+  HKEY RootKey() const { return FRootKey; }
+  void SetRootKey(HKEY aRootKey);
+
+  // Opens aKey under the root key, creating it (and missing parents) when
+  // aCanCreate; the key opened before is closed. False when it cannot be opened.
+  bool OpenKey(const std::wstring& aKey, bool aCanCreate);
+  void CloseKey() { FCurrentKey.Reset(); }
+  bool KeyExists(const std::wstring& aKey) const;
+
+  // Writes a string value (REG_SZ) into the open key; raises ERegistryException.
+  void WriteString(const std::wstring& aName, const std::wstring& aValue);
+  // Reads a string value of the open key; empty when missing.
+  std::wstring ReadString(const std::wstring& aName) const;
+  bool ValueExists(const std::wstring& aName) const;
+  // Deletes aKey (relative to the open key, or the root when none is open)
+  // with all its subkeys and values. False when it could not be deleted.
+  bool DeleteKey(const std::wstring& aKey);
+
+private:
+  HKEY Base() const { return FCurrentKey ? FCurrentKey.Get() : FRootKey; }
+  REGSAM FAccess;
+  HKEY FRootKey = HKEY_CURRENT_USER;
+  TOwnedKey FCurrentKey;
+};

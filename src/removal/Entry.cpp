@@ -1,0 +1,73 @@
+#include "Entry.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+
+#include "Application.h"
+#include "DefaultLanguage.h"
+#include "Dialogs.h"
+#include "LangTranslator.h"
+#include "ProgramUnits.h"
+#include "SysUtils.h"
+#include "uSetupFunc.h"
+
+namespace {
+
+std::wstring FailureMessage(const std::exception_ptr& aFailure) {
+  try {
+    std::rethrow_exception(aFailure);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return ToWide(e.what());
+  } catch (...) {
+    return {};
+  }
+}
+
+// Everything from the title on: the part of the run whose failures the user is told about.
+void TitleGateAndRemoval(const std::function<void()>& aRemoval) {
+  Application().SetTitle(rs_setup_ApplicationTitle.str());
+  if (HasCheckVersionSwitch() && InstalledVersionIsCurrent() && !IsUninstallerName()) return;
+  aRemoval();
+}
+
+int RunSteps(const std::function<void()>& aRemoval) {
+  SetLanguage(GetDefaultLanguage());
+  SetDefaultSystemCodePage(CP_UTF8);
+  ApplyLanguageSwitches();
+
+  std::exception_ptr failure;
+  try {
+    TitleGateAndRemoval(aRemoval);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) return 0;
+  ShowMessageDialog(rs_setup_InstallError.str() + FailureMessage(failure), Application().Title());
+  return kExitFailure;
+}
+
+}  // namespace
+
+void RemoveProductAndEntry() {
+  RemoveProduct();
+  RegisterUninstall(false);
+}
+
+int RunEntry(const std::function<void()>& aRemoval) {
+  std::optional<TUnitsRun> units;
+  int exitCode = kExitFailure;
+  try {
+    units.emplace(ProgramUnits());
+    exitCode = RunSteps(aRemoval);
+  } catch (...) {
+    // A failure before the caught region (a unit's start-up, the language
+    // settings) is shown with its own message alone.
+    ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
+  }
+  units.reset();
+  return exitCode;
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "ProgramPaths.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "WindowProbe.h"
+#include "uSetupFunc.h"
+
+namespace {
+
+const std::wstring kTitle = L"Установка Орвантис ПРВ";
+const std::wstring kInstallError = L"Установка ДКР завершилась ошибкой.\r\n";
+
+std::wstring Program(const wchar_t* aName) { return L"\"" + TestBinFolder() + aName + L"\""; }
+
+std::wstring SettingsFile() { return GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini"; }
+
+std::wstring StoredLanguage() {
+  wchar_t value[64] = {};
+  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", value, 64, SettingsFile().c_str());
+  return value;
+}
+
+void StoreLanguage(const wchar_t* aValue) {
+  ForceDirectories(ExtractFilePath(SettingsFile()));
+  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", aValue, SettingsFile().c_str());
+}
+
+bool HasIcon(HWND aDialog) {
+  for (HWND child = GetWindow(aDialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (WindowClass(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Entry, AFailureShowsOneCentredDialogAndEndsWith1603) {
+  struct TCase {
+    const wchar_t* Arguments;
+    std::wstring Message;
+  };
+  const TCase cases[] = {
+      {L"\"/fail:Диск недоступен\"", kInstallError + L"Диск недоступен"},
+      {L"/fail:", kInstallError},  // an empty message leaves the first text alone
+      {L"/os:5", kInstallError + L"System Error.  Code: 5.\r\n" + SysErrorMessage(5)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Arguments));
+    TProgramRun run(Program(L"entry-probe.exe") + L" " + c.Arguments);
+    HWND dialog = run.WaitForWindow(L"#32770");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(dialog), kTitle);
+    std::vector<std::wstring> texts = ChildTexts(dialog);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], c.Message);
+    EXPECT_EQ(texts[1], L"ОК");  // Cyrillic: the dialogs speak Russian
+    EXPECT_FALSE(HasIcon(dialog));
+
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+
+    EXPECT_EQ(run.WaitForExit(300), STILL_ACTIVE) << "the program must wait for the user";
+    ASSERT_TRUE(PressButton(dialog, texts[1]));
+    EXPECT_EQ(run.WaitForExit(), 1603u);
+  }
+}
+
+TEST(Entry, ARunWithoutFailureShowsNoDialogAndEndsWith0) {
+  for (const wchar_t* program : {L"entry-probe.exe", L"uninstall.exe"}) {
+    TProgramRun run(Program(program));
+    EXPECT_EQ(run.WaitForExit(), 0u) << ToNarrow(program);
+  }
+}
+
+TEST(Entry, LanguageSwitchesStoreRussianThenEnglish) {
+  struct TCase {
+    const wchar_t* Arguments;
+    const wchar_t* StoredBefore;
+    const wchar_t* StoredAfter;
+  };
+  const TCase cases[] = {
+      {L"-ru -en", L"1049", L"1033"},
+      {L"-en -ru", L"1049", L"1033"},   // the order of the arguments does not matter
+      {L"/RU", L"1033", L"1049"},
+      {L"-En other \\x", L"1049", L"1033"},
+      {L"\\ru", L"1033", L"1033"},      // a backslash does not introduce the language switches
+      {L"--ru -ru:1 ru uninstall", L"1033", L"1033"},
+      {L"\\NoOrvantisLogo -ru", L"1033", L"1049"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Arguments));
+    StoreLanguage(c.StoredBefore);
+    EXPECT_EQ(RunAndWait(Program(L"uninstall.exe") + L" " + c.Arguments), 0u);
+    EXPECT_EQ(StoredLanguage(), c.StoredAfter);
+  }
+}
+
+TEST(Entry, SwitchFunctionsReadTheirPrefixes) {
+  // The test program's own command line holds none of the switches.
+  EXPECT_FALSE(HasNoLogoSwitch());
+  EXPECT_FALSE(HasCheckVersionSwitch());
+}

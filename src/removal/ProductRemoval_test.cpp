@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "Handles.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "ProgramPaths.h"
+#include "SysUtils.h"
+#include "uSetupFunc.h"
+
+namespace {
+
+// The product key as a 32-bit program sees it; deleted before and after each test.
+class UninstallKey : public testing::Test {
+protected:
+  void SetUp() override { Delete(); }
+  void TearDown() override { Delete(); }
+
+  static void Delete() {
+    TOwnedKey parent;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
+        ERROR_SUCCESS)
+      RegDeleteTreeW(parent.Get(), kProductKeyName);
+  }
+
+  static TOwnedKey Open(const std::wstring& aKey, REGSAM aView = KEY_PROGRAM_VIEW) {
+    TOwnedKey key;
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, aKey.c_str(), 0, KEY_READ | aView, key.Put());
+    return key;
+  }
+
+  static std::wstring Value(HKEY aKey, const wchar_t* aName, DWORD* aType = nullptr) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
+    if (RegQueryValueExW(aKey, aName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+      return L"<missing>";
+    if (aType) *aType = type;
+    return data;
+  }
+
+  static void Write(const std::wstring& aKey, const wchar_t* aName, const wchar_t* aValue) {
+    TOwnedKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, aKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW,
+                              nullptr, key.Put(), nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key.Get(), aName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue),
+                   static_cast<DWORD>((wcslen(aValue) + 1) * sizeof(wchar_t)));
+  }
+
+  const std::wstring uninstaller = GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + L"Keepcase\\uninstall.exe";
+};
+
+}  // namespace
+
+TEST_F(UninstallKey, RegisteringWritesTheThreeStringsInTheProgramsView) {
+  RegisterUninstall(true);
+  TOwnedKey key = Open(kProductKey);
+  ASSERT_TRUE(key);
+  DWORD type = 0;
+  EXPECT_EQ(Value(key.Get(), L"DisplayName", &type), L"Орвантис: Сервер ДКР");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(Value(key.Get(), L"DisplayIcon"), uninstaller);
+  EXPECT_EQ(Value(key.Get(), L"UnInstallString"), uninstaller);
+  EXPECT_NE(uninstaller.find(L"(x86)"), std::wstring::npos) << "the folder a 32-bit program sees";
+#ifdef _WIN64
+  EXPECT_FALSE(Open(kProductKey, KEY_WOW64_64KEY)) << "the 64-bit view is left alone";
+#endif
+}
+
+TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesTheThreeAndKeepsTheRest) {
+  Write(kProductKey, L"DisplayName", L"old name");
+  Write(kProductKey, L"DisplayIcon", L"old icon");
+  Write(kProductKey, L"Publisher", L"kept");
+  RegisterUninstall(true);
+  TOwnedKey key = Open(kProductKey);
+  EXPECT_EQ(Value(key.Get(), L"DisplayName"), L"Орвантис: Сервер ДКР");
+  EXPECT_EQ(Value(key.Get(), L"DisplayIcon"), uninstaller);
+  EXPECT_EQ(Value(key.Get(), L"UnInstallString"), uninstaller);
+  EXPECT_EQ(Value(key.Get(), L"Publisher"), L"kept");
+}
+
+TEST_F(UninstallKey, UnregisteringDeletesTheKeyWithItsSubkeysAndLeavesItsSiblings) {
+  const std::wstring sibling = std::wstring(kUninstallParentKey) + L"\\Corvane Suite Sibling";
+  Write(kProductKey, L"DisplayName", L"x");
+  Write(std::wstring(kProductKey) + L"\\Components\\Deep", L"Value", L"y");
+  Write(sibling, L"DisplayName", L"stays");
+  RegisterUninstall(false);
+  EXPECT_FALSE(Open(kProductKey));
+  EXPECT_TRUE(Open(sibling));
+  TOwnedKey parent;
+  RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put());
+  RegDeleteTreeW(parent.Get(), L"Corvane Suite Sibling");
+
+  RegisterUninstall(false);  // a key already gone is not an error
+  EXPECT_FALSE(Open(kProductKey));
+}

@@ -1,0 +1,209 @@
+// keepcase-demo: the Windows side of the demo and of the removal benchmark.
+//
+//   keepcase-demo install [/slowstop:MS]   install the demo product from this program's folder
+//   keepcase-demo report                   print what of the product is on the machine
+//   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
+//                                          and time; create MARKER once its splash window shows
+//
+// Output is plain ASCII: Wine turns other text on a pipe into question marks.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "ProgramPaths.h"
+#include "SysUtils.h"
+#include "uSetupFunc.h"
+
+namespace {
+
+std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
+
+void Say(const std::wstring& aText) { std::printf("%s\n", ToNarrow(aText).c_str()); }
+
+// Files of the product besides the executables: (relative path, content, attributes).
+struct TDataFile {
+  const wchar_t* Path;
+  const char* Content;
+  DWORD Attributes;
+};
+const TDataFile kDataFiles[] = {
+    {L"libeay32.dll", "demo library\r\n", FILE_ATTRIBUTE_NORMAL},
+    {L"ssleay32.dll", "demo library\r\n", FILE_ATTRIBUTE_NORMAL},
+    {L"Data\\licenses.db", "demo licence store\r\n", FILE_ATTRIBUTE_NORMAL},
+    {L"Data\\Reports\\2026\\december.txt", "report, read-only\r\n", FILE_ATTRIBUTE_READONLY},
+    {L"Data\\Cache\\index.bin", "cache, hidden\r\n", FILE_ATTRIBUTE_HIDDEN},
+    {L"Logs\\server.log", "log\r\n", FILE_ATTRIBUTE_NORMAL},
+};
+
+DWORD Run(const std::wstring& aCommandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  std::wstring line = aCommandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return GetLastError();
+  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  WaitForSingleObject(process.Get(), 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  return code;
+}
+
+bool StartService(const wchar_t* aName) {
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  TOwnedServiceHandle service(OpenServiceW(manager.Get(), aName, SERVICE_START | SERVICE_QUERY_STATUS));
+  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) return false;
+  for (int i = 0; i < 250; ++i) {  // up to 5 s
+    SERVICE_STATUS status{};
+    if (QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+int Install(const std::vector<std::wstring>& aArguments) {
+  const std::wstring bin = GetProgramPath(), folder = ProductFolder();
+  ForceDirectories(folder);
+  for (const wchar_t* name : {L"Pavlar.exe", L"PavlarSentinel.exe", L"uninstall.exe"})
+    if (!CopyFileW((bin + name).c_str(), (folder + name).c_str(), FALSE)) {
+      Say(L"cannot copy " + std::wstring(name) + L": " + SysErrorMessage(GetLastError()));
+      return 1;
+    }
+  for (const TDataFile& file : kDataFiles) {
+    std::wstring path = folder + file.Path;
+    ForceDirectories(ExtractFilePath(path));
+    TOwnedKernelHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(handle.Get(), file.Content, static_cast<DWORD>(strlen(file.Content)), &written, nullptr);
+    handle.Reset();
+    SetFileAttributesW(path.c_str(), file.Attributes);
+  }
+  // The executables register their services themselves, as they do for the
+  // product's installer; extra arguments go to the main one only.
+  std::wstring extra;
+  for (const std::wstring& argument : aArguments) extra += L" " + argument;
+  Run(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
+  Run(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
+  bool started = StartService(kMainServiceName) && StartService(kSentinelServiceName);
+  RegisterUninstall(true);
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kProductKey) + L"\\Components").c_str(), 0, nullptr, 0,
+                  KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, nullptr, &key, nullptr);
+  if (key) RegCloseKey(key);
+  if (!started) Say(L"warning: the services did not both start");
+  return started ? 0 : 1;
+}
+
+std::wstring ServiceState(const wchar_t* aName) {
+  switch (GetServiceStatus(aName)) {
+    case -1: return L"not installed";
+    case SERVICE_STOPPED: return L"stopped";
+    case SERVICE_RUNNING: return L"running";
+    case SERVICE_STOP_PENDING: return L"stopping";
+    case SERVICE_START_PENDING: return L"starting";
+    default: return L"installed";
+  }
+}
+
+void ListTree(const std::wstring& aFolder, const std::wstring& aIndent) {
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((aFolder + L"*").c_str(), &data));
+  if (!find) return;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::wstring flags;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) flags += L" [read-only]";
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) flags += L" [hidden]";
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      Say(aIndent + name + L"\\");
+      ListTree(aFolder + name + L"\\", aIndent + L"  ");
+    } else {
+      Say(aIndent + name + flags);
+    }
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+int Report() {
+  Say(L"  service Pavlar82:          " + ServiceState(kMainServiceName));
+  Say(L"  service Pavlar82Sentinel:  " + ServiceState(kSentinelServiceName));
+  const std::wstring folder = ProductFolder();
+  if (DirectoryExists(folder)) {
+    Say(L"  folder  " + folder);
+    ListTree(folder, L"            ");
+  } else {
+    Say(L"  folder  " + folder + L": gone");
+  }
+  HKEY key = nullptr;
+  bool present = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, &key) == ERROR_SUCCESS;
+  if (key) RegCloseKey(key);
+  Say(std::wstring(L"  key     HKLM\\") + kProductKey + (present ? L": present" : L": gone"));
+  return 0;
+}
+
+struct TWindowSearch {
+  DWORD ProcessId;
+  bool Found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND aWindow, LPARAM aParam) {
+  auto* search = reinterpret_cast<TWindowSearch*>(aParam);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(aWindow, &processId);
+  if (processId == search->ProcessId && IsWindowVisible(aWindow)) search->Found = true;
+  return !search->Found;
+}
+
+// The splash window is the program's one visible top-level window.
+bool HasVisibleWindow(DWORD aProcessId) {
+  TWindowSearch search{aProcessId, false};
+  EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+int RunUninstall(const std::vector<std::wstring>& aArguments) {
+  std::wstring marker = aArguments.empty() ? L"" : aArguments[0];
+  std::wstring line = L"\"" + ProductFolder() + L"uninstall.exe\"";
+  for (size_t i = 1; i < aArguments.size(); ++i) line += L" " + aArguments[i];
+  // Run from the product folder, as the list of installed programs runs it.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  auto begin = std::chrono::steady_clock::now();
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    Say(L"cannot start uninstall.exe: " + SysErrorMessage(GetLastError()));
+    return 1;
+  }
+  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  bool marked = marker.empty();
+  while (WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT) {
+    if (!marked && HasVisibleWindow(info.dwProcessId)) {
+      CloseHandle(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      marked = true;
+    }
+  }
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  Say(L"uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " + std::to_wstring(elapsed.count()) +
+      L" ms");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::wstring command = argc > 1 ? argv[1] : L"";
+  std::vector<std::wstring> arguments(argv + (argc > 2 ? 2 : argc), argv + argc);
+  if (command == L"install") return Install(arguments);
+  if (command == L"report") return Report();
+  if (command == L"run") return RunUninstall(arguments);
+  Say(L"usage: keepcase-demo install [/slowstop:MS] | report | run [MARKER] [args...]");
+  return 2;
+}

@@ -1,0 +1,19 @@
+// Test double of the program: the real entry sequence, units and dialog, with
+// a removal step that fails on purpose. "/fail:<text>" raises an Exception with
+// that text ("/fail:" alone an empty one); "/os:<code>" the OS error for a code;
+// anything else removes nothing and succeeds.
+#include <windows.h>
+
+#include "Entry.h"
+#include "SysUtils.h"
+
+namespace {
+void FailingRemoval() {
+  for (const std::wstring& argument : CommandLineArguments()) {
+    if (argument.rfind(L"/fail:", 0) == 0) throw Exception(argument.substr(6));
+    if (argument.rfind(L"/os:", 0) == 0) RaiseLastOSError(static_cast<DWORD>(std::stoul(argument.substr(4))));
+  }
+}
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunEntry(FailingRemoval); }
