@@ -1,5 +1,14 @@
 // The setup toolkit: service control, files, firewall and special folders.
 #pragma once
 
+#include "ProgramPaths.h"
+#include "ResourceStrings.h"
+#include "ServiceControl.h"
+
+extern TResourceString rs_err_ServiceStartError, rs_err_ServiceNotFound, rs_err_FileNotExist, rs_err_FileBlocked;
+// A service that stays in a pending state without progress: its name, the
+// state (one of the two texts below) and the seconds waited.
+extern TResourceString rs_err_ServiceNotResponding, rs_setup_ServiceStartPending, rs_setup_ServiceStopPending;
+
 void uSetup_Initialization();
 void uSetup_Finalization();

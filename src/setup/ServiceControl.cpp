@@ -1,0 +1,272 @@
+#include "ServiceControl.h"
+
+#include <algorithm>
+
+#include "SysUtils.h"
+#include "uSetup.h"
+
+namespace {
+
+constexpr int StartAttempts = 10;
+constexpr DWORD StatePollMs = 20;
+// After a stop request: the service has reported stopped, but its process may
+// still be letting go of its files; callers delete those files next.
+constexpr DWORD AfterStopPauseMs = 100;
+
+uintptr_t HandleValue(SC_HANDLE aHandle) {
+  return aHandle ? reinterpret_cast<uintptr_t>(aHandle) : NoServiceHandle;
+}
+
+std::wstring TextAt(const wchar_t* aText) { return aText ? std::wstring(aText) : std::wstring(); }
+
+TServiceState StateOf(DWORD aCurrentState) {
+  switch (aCurrentState) {
+    case SERVICE_STOPPED: return ssStoped;
+    case SERVICE_START_PENDING: return ssStartPending;
+    case SERVICE_STOP_PENDING: return ssStopPending;
+    case SERVICE_RUNNING: return ssRunning;
+    case SERVICE_CONTINUE_PENDING: return ssContinuePending;
+    case SERVICE_PAUSE_PENDING: return ssPausedPending;
+    case SERVICE_PAUSED: return ssPaused;
+    default: return ssUnknown;
+  }
+}
+
+DWORD StartTypeCode(TStartType aStartType) {
+  switch (aStartType) {
+    case stDisabled: return SERVICE_DISABLED;
+    case stManual: return SERVICE_DEMAND_START;
+    case stAuto: return SERVICE_AUTO_START;
+  }
+  return SERVICE_NO_CHANGE;
+}
+
+// Fills aInfo from the service's configuration; an empty record when the
+// manager cannot report it. The first call only learns the size needed.
+void QueryServiceInfo(SC_HANDLE aService, TServiceInfo& aInfo) {
+  aInfo = TServiceInfo();
+  DWORD needed = 0;
+  if (QueryServiceConfigW(aService, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
+  // Whole 64-bit words keep the record's pointers aligned.
+  std::vector<uint64_t> buffer((needed + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+  if (!QueryServiceConfigW(aService, config, needed, &needed)) return;
+  aInfo.dwServiceType = config->dwServiceType;
+  aInfo.dwStartType = config->dwStartType;
+  aInfo.dwErrorControl = config->dwErrorControl;
+  aInfo.lpBinaryPathName = TextAt(config->lpBinaryPathName);
+  aInfo.lpLoadOrderGroup = TextAt(config->lpLoadOrderGroup);
+  aInfo.dwTagId = config->dwTagId;
+  aInfo.lpDependencies = TextAt(config->lpDependencies);  // the list's first name
+  aInfo.lpServiceStartName = TextAt(config->lpServiceStartName);
+  aInfo.lpDisplayName = TextAt(config->lpDisplayName);
+}
+
+}  // namespace
+
+std::wstring DequotedCommandLine(std::wstring_view aCommandLine) {
+  if (aCommandLine.empty() || aCommandLine.front() != L'"') return std::wstring(aCommandLine);
+  std::wstring path;
+  for (size_t i = 1; i < aCommandLine.size(); ++i) {
+    if (aCommandLine[i] != L'"') {
+      path += aCommandLine[i];
+    } else if (i + 1 < aCommandLine.size() && aCommandLine[i + 1] == L'"') {
+      path += L'"';
+      ++i;
+    } else {
+      return path;
+    }
+  }
+  return std::wstring(aCommandLine);  // the quote is never closed
+}
+
+TServiceControl::TServiceControl() { CreateSvcManager(); }
+
+TServiceControl::~TServiceControl() { DestroySvcManager(); }
+
+void TServiceControl::CreateSvcManager() {
+  DestroySvcManager();
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  FManager.Reset(manager);
+  // Null when the manager could not be reached; kept as the system gave it.
+  SvcManager = reinterpret_cast<uintptr_t>(manager);
+}
+
+void TServiceControl::DestroySvcManager() {
+  CloseServices();
+  FManager.Reset();
+  SvcManager = NoServiceHandle;
+}
+
+bool TServiceControl::Installed() const { return SvcHandle != NoServiceHandle; }
+
+void TServiceControl::SetServiceHandle(SC_HANDLE aHandle) {
+  FService.Reset(aHandle);
+  SvcHandle = HandleValue(aHandle);
+}
+
+void TServiceControl::SetSentinelHandle(SC_HANDLE aHandle) {
+  FSentinel.Reset(aHandle);
+  SvcSentinelHandle = HandleValue(aHandle);
+}
+
+void TServiceControl::CloseServices() {
+  if (FService) {
+    // A line is always added before its handle can be closed; should one be
+    // missing all the same, there is simply nothing to mark.
+    auto line = std::find(SL.begin(), SL.end(), std::to_wstring(SvcHandle));
+    if (line != SL.end()) *line += L" deleted";
+    SetServiceHandle(nullptr);
+  }
+  if (FSentinel) SetSentinelHandle(nullptr);
+}
+
+bool TServiceControl::ServiceFileExists() const {
+  // Opening the file, rather than reading its attributes, follows a link to
+  // what it points at.
+  TOwnedKernelHandle file(CreateFileW(FFileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return file && GetFileInformationByHandle(file.Get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void TServiceControl::OpenIfClosed() {
+  if (!Installed()) OpenServices();
+}
+
+void TServiceControl::QueryConfig(TServiceInfo& aInfo) {
+  SetLastError(0);
+  FDisabled = false;
+  QueryServiceInfo(FService.Get(), aInfo);
+  FDisabled = aInfo.dwStartType == SERVICE_DISABLED;
+}
+
+void TServiceControl::QuerySentinelConfig(TServiceInfo& aInfo) {
+  SetLastError(0);
+  QueryServiceInfo(FSentinel.Get(), aInfo);
+}
+
+void TServiceControl::OpenServices() {
+  CloseServices();
+  // A service that is missing or may not be opened with full access leaves
+  // the object closed; that is an answer, not an error.
+  SetServiceHandle(OpenServiceW(FManager.Get(), FName.c_str(), SERVICE_ALL_ACCESS));
+  if (!Installed()) return;
+  SL.push_back(std::to_wstring(SvcHandle));
+  TServiceInfo info;
+  QueryConfig(info);
+  FFileName = DequotedCommandLine(info.lpBinaryPathName);
+
+  SetSentinelHandle(nullptr);
+  if (FSentinelName.empty()) return;
+  SetSentinelHandle(OpenServiceW(FManager.Get(), FSentinelName.c_str(), SERVICE_ALL_ACCESS));
+  if (SvcSentinelHandle == NoServiceHandle) return;
+  TServiceInfo sentinelInfo;
+  QuerySentinelConfig(sentinelInfo);
+  FSentinelFileName = DequotedCommandLine(sentinelInfo.lpBinaryPathName);
+}
+
+void TServiceControl::SetName(const std::wstring& Value) {
+  FName = Value;
+  OpenServices();
+}
+
+void TServiceControl::SetSentinelName(const std::wstring& Value) {
+  FSentinelName = Value;
+  OpenServices();
+}
+
+TServiceState TServiceControl::ReadState(SERVICE_STATUS& aStatus) {
+  aStatus = SERVICE_STATUS();
+  if (!Installed()) return ssUnknown;
+  if (FDisabled) return ssDisabled;  // as configured at the last open; the system is not asked
+  if (!QueryServiceStatus(FService.Get(), &aStatus)) return ssUnknown;
+  return StateOf(aStatus.dwCurrentState);
+}
+
+TServiceState TServiceControl::GetState() {
+  SERVICE_STATUS status;
+  return ReadState(status);
+}
+
+// The service control manager judges a pending service by whether its
+// checkpoint advances within its wait hint. We count any change of the
+// checkpoint as progress and allow up to FWaitCeilingMs between two changes,
+// whatever the hint says: a hint may be 0 or hours long, and the caller is a
+// person watching an installer. A service that keeps its own hints (30 s or
+// less) is thus never cut short.
+void TServiceControl::WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName) {
+  SERVICE_STATUS status;
+  if (ReadState(status) != aPending) return;
+  DWORD checkPoint = status.dwCheckPoint;
+  ULONGLONG progressAt = GetTickCount64();
+  for (;;) {
+    Sleep(StatePollMs);
+    if (ReadState(status) != aPending) return;
+    ULONGLONG now = GetTickCount64();
+    if (status.dwCheckPoint != checkPoint) {
+      checkPoint = status.dwCheckPoint;
+      progressAt = now;
+    } else if (now - progressAt >= FWaitCeilingMs) {
+      throw Exception(Format(rs_err_ServiceNotResponding.c_str(),
+                             {FName, aPendingName.str(), (FWaitCeilingMs + 999) / 1000}));
+    }
+  }
+}
+
+void TServiceControl::WaitForStart() {
+  if (!Installed() || GetState() == ssRunning) return;
+  WaitWhilePending(ssStartPending, rs_setup_ServiceStartPending);
+}
+
+void TServiceControl::WaitForStop() {
+  if (!Installed() || GetState() == ssStoped) return;
+  WaitWhilePending(ssStopPending, rs_setup_ServiceStopPending);
+}
+
+void TServiceControl::Start() {
+  if (!Installed() || GetState() != ssStoped) return;
+  SetLastError(0);
+  // A service that stops again at once is given more chances before we give up.
+  for (int attempts = 0;;) {
+    if (!StartServiceW(FService.Get(), 0, nullptr)) RaiseLastOSError(GetLastError());
+    WaitForStart();
+    if (++attempts == StartAttempts || GetState() == ssRunning) break;
+  }
+  if (GetState() != ssRunning) throw Exception(rs_err_ServiceStartError.str());
+}
+
+void TServiceControl::Stop() {
+  if (Installed() && GetState() == ssRunning) {
+    SetLastError(0);
+    SERVICE_STATUS status{};
+    if (!ControlService(FService.Get(), SERVICE_CONTROL_STOP, &status)) RaiseLastOSError(GetLastError());
+    // The sentinel goes down with the main service; whether it obeys is its
+    // own affair, and only the main service is waited for.
+    if (FSentinel) ControlService(FSentinel.Get(), SERVICE_CONTROL_STOP, &status);
+    WaitForStop();
+  }
+  Sleep(AfterStopPauseMs);
+}
+
+void TServiceControl::Uninstall() {
+  if (!Installed()) return;
+  Stop();
+  // Marked for deletion; the manager removes them once every handle is closed,
+  // which the reconnection below does for ours.
+  DeleteService(FService.Get());
+  if (FSentinel) DeleteService(FSentinel.Get());
+  DestroySvcManager();
+  CreateSvcManager();
+}
+
+void TServiceControl::ChangeStartType(TStartType StartType) {
+  struct TCloseAtEnd {
+    TServiceControl* Self;
+    ~TCloseAtEnd() { Self->CloseServices(); }
+  } closeAtEnd{this};
+  OpenIfClosed();
+  if (Installed())
+    ChangeServiceConfigW(FService.Get(), SERVICE_NO_CHANGE, StartTypeCode(StartType), SERVICE_NO_CHANGE, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}

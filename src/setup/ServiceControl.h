@@ -1,0 +1,142 @@
+// Service control of uSetup: a main service and its sentinel handled as one
+// pair through the local service control manager.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Handles.h"
+#include "ResourceStrings.h"
+
+enum TServiceState {
+  ssUnknown,
+  ssDisabled,
+  ssStoped,
+  ssRunning,
+  ssPaused,
+  ssStopPending,
+  ssStartPending,
+  ssPausedPending,
+  ssContinuePending
+};
+
+enum TStartType { stDisabled, stManual, stAuto };
+
+// One service's configuration as the service control manager reports it.
+struct TServiceInfo {
+  DWORD dwServiceType = 0;
+  DWORD dwStartType = 0;
+  DWORD dwErrorControl = 0;
+  std::wstring lpBinaryPathName;  // as registered: possibly quoted, possibly with arguments
+  std::wstring lpLoadOrderGroup;
+  DWORD dwTagId = 0;
+  std::wstring lpDependencies;  // the first name of the list only
+  std::wstring lpServiceStartName;
+  std::wstring lpDisplayName;
+};
+
+class TFile;  // the toolkit's file object
+// Held for callers; nothing in the toolkit calls it.
+using TOnBeforeCopy = bool (*)(TFile* Source, TFile* Target);
+
+// The value of a handle field that holds no handle.
+constexpr uintptr_t NoServiceHandle = UINTPTR_MAX;
+
+// How long a service may stay in a pending state without showing progress
+// before the waits give up.
+constexpr DWORD ServiceWaitCeilingMs = 30000;
+
+// The executable's path in a registered command line: a text that starts with
+// a double quote yields what lies between it and the next lone double quote
+// ("" inside stands for one), arguments dropped; any other text, or one whose
+// quote is never closed, is taken whole.
+std::wstring DequotedCommandLine(std::wstring_view aCommandLine);
+
+class TServiceControl {
+public:
+  // Connects to the service control manager; opens no service.
+  TServiceControl();
+  // Closes every handle.
+  ~TServiceControl();
+  TServiceControl(const TServiceControl&) = delete;
+  TServiceControl& operator=(const TServiceControl&) = delete;
+
+  // (Re)connects to the manager, closing what was open first. A failed
+  // connection leaves SvcManager null, and every later service open fails.
+  void CreateSvcManager();
+  // Closes the services and the manager.
+  void DestroySvcManager();
+  // Whether the main service is open.
+  bool Installed() const;
+  // Stops a running main service and asks its sentinel to stop; pauses 100 ms
+  // in every case.
+  void Stop();
+  // Starts a stopped main service, up to 10 attempts. The sentinel is left alone.
+  void Start();
+  // Stops, deletes both services and reconnects; the services stay closed.
+  void Uninstall();
+  // Changes the main service's start type; the object is closed afterwards.
+  void ChangeStartType(TStartType StartType);
+
+  const std::wstring& Name() const { return FName; }
+  void SetName(const std::wstring& Value);  // reopens the services
+  const std::wstring& SentinelName() const { return FSentinelName; }
+  void SetSentinelName(const std::wstring& Value);  // reopens the services
+  const std::wstring& FileName() const { return FFileName; }
+  void SetFileName(const std::wstring& Value) { FFileName = Value; }
+  const std::wstring& SentinelFileName() const { return FSentinelFileName; }
+  void SetSentinelFileName(const std::wstring& Value) { FSentinelFileName = Value; }
+  TServiceState State() { return GetState(); }
+  const std::wstring& ParamsInstallAdv() const { return FParamsInstallAdv; }
+  void SetParamsInstallAdv(const std::wstring& Value) { FParamsInstallAdv = Value; }
+  TOnBeforeCopy OnBeforeCopy() const { return FOnBeforeCopy; }
+  void SetOnBeforeCopy(TOnBeforeCopy Value) { FOnBeforeCopy = Value; }
+
+  // Seam for tests that cannot spend the whole ServiceWaitCeilingMs on a
+  // service that makes no progress.
+  void SetWaitCeiling(DWORD aMilliseconds) { FWaitCeilingMs = aMilliseconds; }
+
+  // The handles as numbers, NoServiceHandle when none is held. They mirror the
+  // owners below, which release them on every path.
+  uintptr_t SvcManager = NoServiceHandle;
+  uintptr_t SvcHandle = NoServiceHandle;
+  uintptr_t SvcSentinelHandle = NoServiceHandle;
+  // One line per main-service handle ever opened, its value in decimal;
+  // " deleted" is appended when it is closed.
+  std::vector<std::wstring> SL;
+
+private:
+  void CloseServices();
+  bool ServiceFileExists() const;
+  void OpenIfClosed();
+  void QueryConfig(TServiceInfo& aInfo);
+  void QuerySentinelConfig(TServiceInfo& aInfo);
+  void OpenServices();
+  void WaitForStart();
+  void WaitForStop();
+  TServiceState GetState();
+
+  // The main service's status and state as GetState reads them.
+  TServiceState ReadState(SERVICE_STATUS& aStatus);
+  // Waits while the state reads aPending and the service shows progress.
+  void WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName);
+  void SetServiceHandle(SC_HANDLE aHandle);
+  void SetSentinelHandle(SC_HANDLE aHandle);
+
+  std::wstring FFileName;
+  std::wstring FName;
+  bool FDisabled = false;
+  TOnBeforeCopy FOnBeforeCopy = nullptr;
+  std::wstring FSentinelName;
+  std::wstring FSentinelFileName;
+  std::wstring FParamsInstallAdv;
+
+  TOwnedServiceHandle FManager;
+  TOwnedServiceHandle FService;
+  TOwnedServiceHandle FSentinel;
+  DWORD FWaitCeilingMs = ServiceWaitCeilingMs;
+};

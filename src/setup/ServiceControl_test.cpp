@@ -1,0 +1,379 @@
+#include "ServiceControl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "ResourceStrings.h"
+#include "StandInServices.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "uSetup.h"
+
+namespace {
+
+// The messages registered once for the program, and no stand-in service left
+// behind by an earlier run or by this one.
+class TServiceEnvironment : public testing::Environment {
+public:
+  void SetUp() override {
+    uSetup_Initialization();
+    RemoveStandInServices();
+  }
+  void TearDown() override { RemoveStandInServices(); }
+};
+testing::Environment* const GServiceEnvironment = testing::AddGlobalTestEnvironment(new TServiceEnvironment);
+
+const std::wstring MainExe = L"Pavlar.exe";
+const std::wstring SentinelExe = L"PavlarSentinel.exe";
+
+// What an operation raised, if anything.
+struct TRaised {
+  bool Raised = false;
+  bool OSError = false;
+  DWORD ErrorCode = 0;
+  std::wstring Message;
+};
+
+template <typename F>
+TRaised RaisedBy(F aOperation) {
+  TRaised result;
+  try {
+    aOperation();
+  } catch (const EOSError& e) {
+    result = {true, true, e.ErrorCode(), e.Message()};
+  } catch (const Exception& e) {
+    result = {true, false, 0, e.Message()};
+  }
+  return result;
+}
+
+std::wstring OSErrorText(DWORD aCode) {
+  return L"System Error.  Code: " + std::to_wstring(aCode) + L".\r\n" + SysErrorMessage(aCode);
+}
+
+bool EndsWith(const std::wstring& aText, const std::wstring& aEnd) {
+  return aText.size() >= aEnd.size() && aText.compare(aText.size() - aEnd.size(), aEnd.size(), aEnd) == 0;
+}
+
+}  // namespace
+
+TEST(uSetup, RegistersItsMessagesInOrder) {
+  const std::pair<const TResourceString*, std::wstring> expected[] = {
+      {&rs_err_ServiceStartError, L"rs_err_ServiceStartError"},
+      {&rs_err_ServiceNotFound, L"rs_err_ServiceNotFound"},
+      {&rs_err_FileNotExist, L"rs_err_FileNotExist"},
+      {&rs_err_FileBlocked, L"rs_err_FileBlocked"},
+      {&rs_err_ServiceNotResponding, L"rs_err_ServiceNotResponding"},
+      {&rs_setup_ServiceStartPending, L"rs_setup_ServiceStartPending"},
+      {&rs_setup_ServiceStopPending, L"rs_setup_ServiceStopPending"},
+  };
+  std::vector<TRegisteredString> registered = RegisteredStrings();
+  auto first = std::find_if(registered.begin(), registered.end(),
+                            [](const TRegisteredString& r) { return r.Ident == L"rs_err_ServiceStartError"; });
+  ASSERT_GE(registered.end() - first, static_cast<std::ptrdiff_t>(std::size(expected)));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(first[i].ResString, expected[i].first) << ToNarrow(expected[i].second);
+    EXPECT_EQ(first[i].Ident, expected[i].second);
+  }
+  EXPECT_STREQ(rs_err_ServiceStartError.c_str(), L"Не удалось запустить службу.");
+  EXPECT_STREQ(rs_err_FileBlocked.c_str(), L"Файл недоступен или заблокирован.\r\n");
+}
+
+TEST(ServiceControl, DequotesARegisteredCommandLine) {
+  const struct {
+    const wchar_t* Registered;
+    const wchar_t* Path;
+  } cases[] = {
+      {L"\"C:\\Program Files\\Keepcase\\Pavlar.exe\" /name:x /hold:y", L"C:\\Program Files\\Keepcase\\Pavlar.exe"},
+      {L"\"C:\\Keepcase\\Pavlar.exe\"", L"C:\\Keepcase\\Pavlar.exe"},
+      {L"\"C:\\a \"\"b\"\" c.exe\" -x", L"C:\\a \"b\" c.exe"},
+      {L"C:\\Keepcase\\Pavlar.exe /name:x", L"C:\\Keepcase\\Pavlar.exe /name:x"},
+      {L"\"C:\\Keepcase\\Pavlar.exe /name:x", L"\"C:\\Keepcase\\Pavlar.exe /name:x"},
+      {L"C:\\Keep\"case\\Pavlar.exe\" x", L"C:\\Keep\"case\\Pavlar.exe\" x"},
+      {L"\"\" x", L""},
+      {L"", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DequotedCommandLine(c.Registered), c.Path) << ToNarrow(c.Registered);
+}
+
+TEST(ServiceControl, OpensTheProductPairByNameAndTakesTheirPaths) {
+  TStandInService main(MainExe, L""), sentinel(SentinelExe, L"");
+  TServiceControl control;
+  EXPECT_NE(control.SvcManager, 0u);
+  EXPECT_NE(control.SvcManager, NoServiceHandle);
+  EXPECT_FALSE(control.Installed());
+  EXPECT_EQ(control.SvcHandle, NoServiceHandle);
+  EXPECT_EQ(control.SvcSentinelHandle, NoServiceHandle);
+
+  control.SetFileName(L"C:\\elsewhere\\Pavlar.exe");
+  control.SetName(L"Pavlar82");
+  ASSERT_TRUE(control.Installed());
+  std::wstring firstHandle = std::to_wstring(control.SvcHandle);
+  EXPECT_EQ(control.SvcSentinelHandle, NoServiceHandle);
+  control.SetSentinelName(L"Pavlar82Sentinel");
+
+  EXPECT_TRUE(control.Installed());
+  EXPECT_NE(control.SvcHandle, NoServiceHandle);
+  EXPECT_NE(control.SvcSentinelHandle, NoServiceHandle);
+  EXPECT_EQ(control.FileName(), main.ExePath());
+  EXPECT_EQ(control.SentinelFileName(), sentinel.ExePath());
+  EXPECT_EQ(control.State(), ssStoped);
+  ASSERT_EQ(control.SL.size(), 2u);
+  EXPECT_EQ(control.SL[0], firstHandle + L" deleted");
+  EXPECT_EQ(control.SL[1], std::to_wstring(control.SvcHandle));
+}
+
+TEST(ServiceControl, TakesAQuotedPathBareAndAnUnquotedOneWhole) {
+  const struct {
+    const wchar_t* Role;
+    const wchar_t* Registration;
+    bool Whole;
+  } cases[] = {{L"Quoted", L"/slowstop:10", false}, {L"Unquoted", L"/unquoted /slowstop:10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Role));
+    TStandInService service(MainExe, UniqueServiceName(c.Role), c.Registration);
+    std::wstring registered = RegisteredCommandLine(service.Name());
+    std::wstring arguments = L" /name:" + service.Name() + L" /slowstop:10";
+    ASSERT_EQ(registered, (c.Whole ? service.ExePath() : L"\"" + service.ExePath() + L"\"") + arguments);
+
+    TServiceControl control;
+    control.SetName(service.Name());
+    EXPECT_EQ(control.FileName(), c.Whole ? registered : service.ExePath());
+  }
+}
+
+TEST(ServiceControl, StateFollowsTheServiceUntilItIsDisabled) {
+  TStandInService service(MainExe, UniqueServiceName(L"State"));
+  TServiceControl control;
+  EXPECT_EQ(control.State(), ssUnknown);
+
+  control.SetName(service.Name());
+  EXPECT_EQ(control.State(), ssStoped);
+  ASSERT_TRUE(StartServiceAndWait(service.Name()));
+  EXPECT_EQ(control.State(), ssRunning);
+
+  // The start type is read when the service is opened, not at each look.
+  SetRegisteredStartType(service.Name(), SERVICE_DISABLED);
+  EXPECT_EQ(control.State(), ssRunning);
+  control.SetName(service.Name());
+  EXPECT_EQ(control.State(), ssDisabled);
+
+  // Disabled: neither a stop nor a start is sent.
+  control.Stop();
+  control.Start();
+  EXPECT_EQ(ServiceCurrentState(service.Name()), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(service.Starts(), 1);
+}
+
+TEST(ServiceControl, StartStartsAStoppedServiceOnly) {
+  TStandInService main(MainExe, UniqueServiceName(L"Main")), sentinel(SentinelExe, UniqueServiceName(L"Sentinel"));
+  TServiceControl control;
+  control.SetName(main.Name());
+  control.SetSentinelName(sentinel.Name());
+
+  control.Start();
+  EXPECT_EQ(control.State(), ssRunning);
+  EXPECT_EQ(ServiceCurrentState(main.Name()), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(main.Starts(), 1);
+  EXPECT_EQ(ServiceCurrentState(sentinel.Name()), static_cast<DWORD>(SERVICE_STOPPED));
+
+  control.Start();  // running: nothing is sent, nothing is raised
+  EXPECT_EQ(main.Starts(), 1);
+}
+
+TEST(ServiceControl, StartGivesUpAfterTenAttempts) {
+  TStandInService service(MainExe, UniqueServiceName(L"FailStart"), L"/failstart");
+  TServiceControl control;
+  control.SetName(service.Name());
+
+  TRaised raised = RaisedBy([&] { control.Start(); });
+  EXPECT_TRUE(raised.Raised);
+  EXPECT_FALSE(raised.OSError);
+  EXPECT_EQ(raised.Message, L"Не удалось запустить службу.");
+  EXPECT_EQ(service.Starts(), 10);
+}
+
+TEST(ServiceControl, StopStopsTheRunningPair) {
+  TStandInService main(MainExe, UniqueServiceName(L"Main")), sentinel(SentinelExe, UniqueServiceName(L"Sentinel"));
+  ASSERT_TRUE(StartServiceAndWait(main.Name()));
+  ASSERT_TRUE(StartServiceAndWait(sentinel.Name()));
+  TServiceControl control;
+  control.SetName(main.Name());
+  control.SetSentinelName(sentinel.Name());
+
+  control.Stop();
+  EXPECT_EQ(ServiceCurrentState(main.Name()), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_TRUE(WaitForServiceState(sentinel.Name(), SERVICE_STOPPED));
+  EXPECT_TRUE(control.Installed());
+}
+
+TEST(ServiceControl, StoppedMainServiceLeavesItsRunningSentinelAlone) {
+  TStandInService main(MainExe, UniqueServiceName(L"Main")), sentinel(SentinelExe, UniqueServiceName(L"Sentinel"));
+  ASSERT_TRUE(StartServiceAndWait(sentinel.Name()));
+  TServiceControl control;
+  control.SetName(main.Name());
+  control.SetSentinelName(sentinel.Name());
+
+  auto started = std::chrono::steady_clock::now();
+  control.Stop();
+  auto paused = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(ServiceCurrentState(sentinel.Name()), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_GE(paused, std::chrono::milliseconds(100));  // the pause comes also when nothing was stopped
+
+  // Only marked for deletion: it goes once its process ends.
+  control.Uninstall();
+  EXPECT_TRUE(WaitForServiceGone(main.Name()));
+  EXPECT_EQ(ServiceCurrentState(sentinel.Name()), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+TEST(ServiceControl, MissingSentinelLeavesTheMainServiceToItself) {
+  TStandInService main(MainExe, UniqueServiceName(L"Main"));
+  TServiceControl control;
+  control.SetName(main.Name());
+  control.SetSentinelName(UniqueServiceName(L"NoSuchSentinel"));
+  EXPECT_TRUE(control.Installed());
+  EXPECT_EQ(control.SvcSentinelHandle, NoServiceHandle);
+  EXPECT_EQ(control.SentinelFileName(), L"");
+
+  control.Start();
+  EXPECT_EQ(control.State(), ssRunning);
+  control.Stop();
+  EXPECT_EQ(ServiceCurrentState(main.Name()), static_cast<DWORD>(SERVICE_STOPPED));
+
+  ASSERT_TRUE(StartServiceAndWait(main.Name()));
+  control.Uninstall();
+  EXPECT_TRUE(WaitForServiceGone(main.Name()));
+  EXPECT_FALSE(control.Installed());
+  EXPECT_EQ(control.FileName(), main.ExePath());
+}
+
+TEST(ServiceControl, RefusedStopRaisesTheOSError) {
+  const struct {
+    const wchar_t* Behaviour;
+    DWORD Code;
+  } cases[] = {
+      {L"/refusestop", ERROR_INVALID_SERVICE_CONTROL},  // stop not accepted: 1052
+      {L"/hangstop", ERROR_SERVICE_REQUEST_TIMEOUT},    // handler never returns: 1053 once the manager gives up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Behaviour));
+    TStandInService service(MainExe, UniqueServiceName(L"Refuses"), c.Behaviour);
+    ASSERT_TRUE(StartServiceAndWait(service.Name()));
+    TServiceControl control;
+    control.SetName(service.Name());
+
+    TRaised raised = RaisedBy([&] { control.Stop(); });
+    EXPECT_TRUE(raised.OSError);
+    EXPECT_EQ(raised.ErrorCode, c.Code);
+    EXPECT_EQ(raised.Message, OSErrorText(c.Code));
+    EXPECT_TRUE(control.Installed());
+  }
+}
+
+TEST(ServiceControl, StopGivesUpOnAServiceStuckInStopPending) {
+  TStandInService service(MainExe, UniqueServiceName(L"StopPending"), L"/stoppending");
+  ASSERT_TRUE(StartServiceAndWait(service.Name()));
+  TServiceControl control;
+  control.SetName(service.Name());
+
+  ULONGLONG started = GetTickCount64();
+  TRaised raised = RaisedBy([&] { control.Stop(); });
+  ULONGLONG waited = GetTickCount64() - started;
+  EXPECT_TRUE(raised.Raised);
+  EXPECT_FALSE(raised.OSError);
+  EXPECT_EQ(raised.Message,
+            L"Служба " + service.Name() + L" не отвечает: состояние «ожидает остановки» не изменилось за 30 с.");
+  EXPECT_GE(waited, ServiceWaitCeilingMs);
+  EXPECT_LT(waited, 2 * ServiceWaitCeilingMs);
+  EXPECT_EQ(control.State(), ssStopPending);
+}
+
+TEST(ServiceControl, WaitsAsLongAsThePendingServiceShowsProgress) {
+  // Checkpoints every 250 ms for 3 s, against a ceiling of 1 s between them.
+  TStandInService service(MainExe, UniqueServiceName(L"SlowStop"), L"/slowstop:3000");
+  ASSERT_TRUE(StartServiceAndWait(service.Name()));
+  TServiceControl control;
+  control.SetWaitCeiling(1000);
+  control.SetName(service.Name());
+
+  control.Stop();
+  EXPECT_EQ(control.State(), ssStoped);
+}
+
+TEST(ServiceControl, StartGivesUpOnAServiceStuckInStartPending) {
+  TStandInService service(MainExe, UniqueServiceName(L"StartPending"), L"/startpending");
+  TServiceControl control;
+  control.SetWaitCeiling(2000);
+  control.SetName(service.Name());
+
+  TRaised raised = RaisedBy([&] { control.Start(); });
+  EXPECT_FALSE(raised.OSError);
+  EXPECT_EQ(raised.Message,
+            L"Служба " + service.Name() + L" не отвечает: состояние «ожидает запуска» не изменилось за 2 с.");
+  EXPECT_EQ(service.Starts(), 1);
+}
+
+TEST(ServiceControl, UninstallDeletesThePairAndKeepsTheirPaths) {
+  TStandInService main(MainExe, L""), sentinel(SentinelExe, L"");
+  ASSERT_TRUE(StartServiceAndWait(main.Name()));
+  ASSERT_TRUE(StartServiceAndWait(sentinel.Name()));
+  TServiceControl control;
+  control.SetName(L"Pavlar82");
+  control.SetSentinelName(L"Pavlar82Sentinel");
+
+  control.Uninstall();
+  EXPECT_TRUE(WaitForServiceGone(L"Pavlar82"));
+  EXPECT_TRUE(WaitForServiceGone(L"Pavlar82Sentinel"));
+  EXPECT_FALSE(control.Installed());
+  EXPECT_EQ(control.State(), ssUnknown);
+  EXPECT_EQ(control.SvcHandle, NoServiceHandle);
+  EXPECT_EQ(control.SvcSentinelHandle, NoServiceHandle);
+  EXPECT_NE(control.SvcManager, NoServiceHandle);
+  EXPECT_NE(control.SvcManager, 0u);
+  EXPECT_EQ(control.FileName(), main.ExePath());
+  EXPECT_EQ(control.SentinelFileName(), sentinel.ExePath());
+  EXPECT_TRUE(EndsWith(control.SL.back(), L" deleted"));
+}
+
+TEST(ServiceControl, ChangeStartTypeSetsItAndLeavesTheObjectClosed) {
+  TStandInService service(MainExe, UniqueServiceName(L"StartType"));
+  TServiceControl control;
+  control.SetName(service.Name());
+  const struct {
+    TStartType StartType;
+    DWORD Registered;
+  } cases[] = {{stAuto, SERVICE_AUTO_START}, {stDisabled, SERVICE_DISABLED}, {stManual, SERVICE_DEMAND_START}};
+  // The first change starts from an open object, the others from a closed one.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.StartType);
+    control.ChangeStartType(c.StartType);
+    EXPECT_EQ(RegisteredStartType(service.Name()), c.Registered);
+    EXPECT_FALSE(control.Installed());
+    EXPECT_TRUE(EndsWith(control.SL.back(), L" deleted"));
+  }
+  control.Start();  // closed: nothing happens until something reopens it
+  EXPECT_EQ(service.Starts(), 0);
+  EXPECT_EQ(control.SL.size(), 3u);
+}
+
+TEST(ServiceControl, ClosedManagerOpensNothing) {
+  TStandInService service(MainExe, UniqueServiceName(L"Manager"));
+  TServiceControl control;
+  control.SetName(service.Name());
+  ASSERT_TRUE(control.Installed());
+
+  control.DestroySvcManager();
+  EXPECT_EQ(control.SvcManager, NoServiceHandle);
+  EXPECT_EQ(control.SvcHandle, NoServiceHandle);
+  EXPECT_EQ(control.SL.size(), 1u);
+  EXPECT_TRUE(EndsWith(control.SL.back(), L" deleted"));
+  control.SetName(service.Name());
+  EXPECT_FALSE(control.Installed());
+  EXPECT_EQ(control.State(), ssUnknown);
+
+  control.CreateSvcManager();
+  control.SetName(service.Name());
+  EXPECT_TRUE(control.Installed());
+}
