@@ -1,6 +1,9 @@
 // keepcase-demo: the Windows side of the demo and of the removal benchmark.
 //
-//   keepcase-demo install [/slowstop:MS]   install the demo product from this program's folder
+//   keepcase-demo install [/stopped] [args...]
+//                                          install the demo product from this program's folder;
+//                                          args go to the main executable's self-registration,
+//                                          /stopped leaves both services stopped
 //   keepcase-demo report                   print what of the product is on the machine
 //   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
 //                                          and time; create MARKER once its splash window shows
@@ -87,10 +90,16 @@ int Install(const std::vector<std::wstring>& aArguments) {
   // The executables register their services themselves, as they do for the
   // product's installer; extra arguments go to the main one only.
   std::wstring extra;
-  for (const std::wstring& argument : aArguments) extra += L" " + argument;
+  bool start = true;
+  for (const std::wstring& argument : aArguments) {
+    if (argument == L"/stopped")
+      start = false;
+    else
+      extra += L" \"" + argument + L"\"";
+  }
   Run(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
   Run(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
-  bool started = StartService(kMainServiceName) && StartService(kSentinelServiceName);
+  bool started = !start || (StartService(kMainServiceName) && StartService(kSentinelServiceName));
   RegisterUninstall(true);
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kProductKey) + L"\\Components").c_str(), 0, nullptr, 0,
@@ -204,6 +213,6 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"install") return Install(arguments);
   if (command == L"report") return Report();
   if (command == L"run") return RunUninstall(arguments);
-  Say(L"usage: keepcase-demo install [/slowstop:MS] | report | run [MARKER] [args...]");
+  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | run [MARKER] [args...]");
   return 2;
 }
