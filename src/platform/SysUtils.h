@@ -91,6 +91,12 @@ bool FileExists(const std::wstring& aPath);       // an existing file, not a fol
 bool DirectoryExists(const std::wstring& aPath);  // an existing folder
 bool ForceDirectories(const std::wstring& aPath);  // creates every missing level
 
+// The integer a text holds: optional leading spaces and sign, then decimal
+// digits, or hexadecimal digits after "$" or "0x" (any letter case), and
+// nothing after them; aDefault for anything else and for values outside the
+// 32-bit range (hexadecimal up to FFFFFFFF, taken as its 32 bits).
+int StrToIntDef(std::wstring_view aText, int aDefault);
+
 // Case-insensitive comparison of whole texts under the user's locale.
 bool SameText(std::wstring_view a, std::wstring_view b);
 std::wstring AnsiLowerCase(std::wstring_view aText);
@@ -106,6 +112,7 @@ void SetDefaultSystemCodePage(UINT aCodePage);
 // The platform's own translatable texts.
 extern TResourceString SOSError;        // "System Error.  Code: %d.\r\n%s%s"
 extern TResourceString SInvalidFormat;  // "Format '%s' invalid or incompatible with argument"
+extern TResourceString SFCreateErrorEx;  // "Cannot create file \"%s\". %s"
 
 // The program's arguments, without the program's own path.
 std::vector<std::wstring> CommandLineArguments();
