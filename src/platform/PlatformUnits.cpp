@@ -1,6 +1,8 @@
 #include "PlatformUnits.h"
 
+#include "IniFiles.h"
 #include "Objects.h"
+#include "Picture.h"
 #include "Registry.h"
 #include "SysUtils.h"
 
@@ -12,4 +14,7 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SFWriteErrorEx, L"SFWriteErrorEx");
   RegisterResourceString(&SIntfCastError, L"SIntfCastError");
   RegisterResourceString(&SAbstractError, L"SAbstractError");
+  RegisterResourceString(&SIniFileWriteError, L"SIniFileWriteError");
+  RegisterResourceString(&SResNotFound, L"SResNotFound");
+  RegisterResourceString(&SInvalidImage, L"SInvalidImage");
 }
