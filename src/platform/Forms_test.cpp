@@ -189,6 +189,14 @@ TEST(Forms, CreationRunsTheConstructorThenTheCreationHandlerThenAfterConstructio
   form.reset();
   EXPECT_FALSE(IsListed(freed));
   EXPECT_EQ(Application().FindComponent(L"TestForm"), nullptr);
+
+  // Handed over as a class, the form is created the same way.
+  const TFormClass formClass = FormClassOf<TTestForm>(L"TTestForm");
+  TTestForm::Journal().clear();
+  std::unique_ptr<TCustomForm> created(formClass.Create());
+  EXPECT_EQ(created->ClassName(), formClass.Name);
+  EXPECT_EQ(TTestForm::Journal(), (std::vector<std::wstring>{L"constructor", L"creation handler", L"after construction"}));
+  EXPECT_TRUE(IsListed(created.get()));
 }
 
 TEST(Forms, AFormWhoseCreationFailsIsFreedAndTheFailureGoesOn) {
