@@ -32,8 +32,7 @@ std::wstring LocalLangFolder() { return GetProgramPath() + GetProgramName(true);
 bool LocalLangFolderMissing() { return !DirectoryExists(LocalLangFolder()); }
 
 std::wstring GetUserLangFolder() {
-  const std::wstring folder =
-      GetSpecialFolder(CSIDL_APPDATA) + L"Orvantis\\Langs\\" + GetProgramName(true) + L"\\";
+  const std::wstring folder = GetSpecialFolder(CSIDL_APPDATA) + L"Orvantis\\Langs\\" + GetProgramName(true) + L"\\";
   ForceDirectories(folder);  // a folder that cannot be made yields no languages
   return folder;
 }

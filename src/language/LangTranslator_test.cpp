@@ -73,11 +73,13 @@ std::unique_ptr<TTestLangForm> CreateTestForm(const std::wstring& aTag) {
   return form;
 }
 
-const std::wstring kEnglish = L"!LanguageID=1033\r\n!LanguageName=English\r\n!TranslationAuthor=Ann\r\n"
-                              L"!TranslationAuthorEmail=ann@example.com\r\nrs_test_Hello=Hello\r\n"
-                              L"TTestLangForm.Caption=Form\r\nTTestLangForm.Label1.Caption=Label\r\n";
-const std::wstring kGerman = L"!LanguageID=1031\r\n!LanguageName=Deutsch\r\nrs_test_Hello=Hallo\r\n"
-                             L"TTestLangForm.Caption=Formular\r\nTTestLangForm.Label1.Caption=Beschriftung\r\n";
+const std::wstring kEnglish =
+    L"!LanguageID=1033\r\n!LanguageName=English\r\n!TranslationAuthor=Ann\r\n"
+    L"!TranslationAuthorEmail=ann@example.com\r\nrs_test_Hello=Hello\r\n"
+    L"TTestLangForm.Caption=Form\r\nTTestLangForm.Label1.Caption=Label\r\n";
+const std::wstring kGerman =
+    L"!LanguageID=1031\r\n!LanguageName=Deutsch\r\nrs_test_Hello=Hallo\r\n"
+    L"TTestLangForm.Caption=Formular\r\nTTestLangForm.Label1.Caption=Beschriftung\r\n";
 
 std::vector<LANGID> SortedLanguageIds() {
   std::vector<LANGID> ids;
@@ -344,8 +346,9 @@ TEST_F(LangFiles, HostileFilesNeitherCrashNorHangAndWhatIsReadableIsRead) {
   // One line of a million characters.
   WriteLang(L"long.txt", "!LanguageID=1034\r\nrs_test_Hello=" + std::string(1000000, 'y') + "\r\n");
   // NUL characters, a line without "=", an empty key, and a value that is a line break only.
-  WriteLang(L"zeros.txt", "!LanguageID=1043\r\nrs_test_Hello=a\0b\r\nno equals sign\r\n=empty key\r\n"
-                       "rs_test_Lines=<BR>\rrs_te\0st_Format=x\n"s);
+  WriteLang(L"zeros.txt",
+            "!LanguageID=1043\r\nrs_test_Hello=a\0b\r\nno equals sign\r\n=empty key\r\n"
+            "rs_test_Lines=<BR>\rrs_te\0st_Format=x\n"s);
   WriteLang(L"empty.txt", "");
   // A template that does not fit the arguments it is given.
   WriteLang(L"fmt.txt", "!LanguageID=1045\r\nrs_test_Format=%s %d %s\r\n");
