@@ -33,8 +33,17 @@ void TImage::SetStretch(bool aStretch) {
   Invalidate();
 }
 
+void TImage::ScaleBy(int aMultiplier, int aDivisor) {
+  TControl::ScaleBy(aMultiplier, aDivisor);
+  FScale = FScale * aMultiplier / aDivisor;
+}
+
+int TImage::PictureWidth() const { return static_cast<int>(FPicture.Width() * FScale + 0.5); }
+
+int TImage::PictureHeight() const { return static_cast<int>(FPicture.Height() * FScale + 0.5); }
+
 void TImage::PictureChanged() {
-  if (FAutoSize && !FPicture.Empty()) SetBounds(Left(), Top(), FPicture.Width(), FPicture.Height());
+  if (FAutoSize && !FPicture.Empty()) SetBounds(Left(), Top(), PictureWidth(), PictureHeight());
   Invalidate();
 }
 
@@ -42,6 +51,6 @@ void TImage::Paint(HDC aDC, const RECT& aRect) {
   if (FStretch) {
     FPicture.Draw(aDC, aRect);
   } else {
-    FPicture.Draw(aDC, {aRect.left, aRect.top, aRect.left + FPicture.Width(), aRect.top + FPicture.Height()});
+    FPicture.Draw(aDC, {aRect.left, aRect.top, aRect.left + PictureWidth(), aRect.top + PictureHeight()});
   }
 }

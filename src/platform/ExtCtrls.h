@@ -22,7 +22,9 @@ private:
   TPen FPen;
 };
 
-// A picture, blended over what lies beneath it by its alpha channel.
+// A picture, blended over what lies beneath it by its alpha channel. Scaling
+// the control scales the picture with it, so a layout keeps its proportions
+// on a screen of any resolution.
 class TImage : public TControl {
 public:
   explicit TImage(TComponent* aOwner);
@@ -35,6 +37,7 @@ public:
   // The picture fills the control; otherwise it keeps its own size, top left.
   bool Stretch() const { return FStretch; }
   void SetStretch(bool aStretch);
+  void ScaleBy(int aMultiplier, int aDivisor) override;
 
 protected:
   bool IsPainted() const override { return true; }
@@ -42,8 +45,12 @@ protected:
 
 private:
   void PictureChanged();
+  // The picture's size as drawn: its own, scaled as the control was.
+  int PictureWidth() const;
+  int PictureHeight() const;
 
   TPicture FPicture;
   bool FAutoSize = false;
   bool FStretch = false;
+  double FScale = 1.0;
 };

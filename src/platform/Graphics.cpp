@@ -95,7 +95,14 @@ void TPen::SetWidth(int aWidth) {
   if (FOnChange) FOnChange();
 }
 
+namespace {
+int ChosenPixelsPerInch = 0;
+}  // namespace
+
+void SetScreenPixelsPerInch(int aPixelsPerInch) { ChosenPixelsPerInch = aPixelsPerInch > 0 ? aPixelsPerInch : 0; }
+
 int ScreenPixelsPerInch() {
+  if (ChosenPixelsPerInch) return ChosenPixelsPerInch;
   TWindowDC screen(nullptr);
   int pixelsPerInch = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
   return pixelsPerInch > 0 ? pixelsPerInch : kDesignPixelsPerInch;

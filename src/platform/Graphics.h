@@ -96,5 +96,9 @@ private:
 
 // The resolution layouts are given in.
 inline constexpr int kDesignPixelsPerInch = 96;
-// The screen's logical resolution, as the system reports it to this process.
+// The screen's logical resolution, as the system reports it to this process,
+// unless a resolution was chosen with SetScreenPixelsPerInch.
 int ScreenPixelsPerInch();
+// Makes ScreenPixelsPerInch report aPixelsPerInch, so that forms can be laid
+// out for a screen other than this one; 0 goes back to the system's.
+void SetScreenPixelsPerInch(int aPixelsPerInch);

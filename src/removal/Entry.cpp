@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "Application.h"
 #include "DefaultLanguage.h"
@@ -11,6 +12,7 @@
 #include "LangTranslator.h"
 #include "ProgramUnits.h"
 #include "SysUtils.h"
+#include "frmSetupLogo.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -27,11 +29,35 @@ std::wstring FailureMessage(const std::exception_ptr& aFailure) {
   }
 }
 
+// Releases the splash window when the step that showed it ends, however it
+// ends; the global is cleared before the window goes.
+class TSplashRelease {
+public:
+  TSplashRelease() = default;
+  TSplashRelease(const TSplashRelease&) = delete;
+  TSplashRelease& operator=(const TSplashRelease&) = delete;
+  ~TSplashRelease() { delete std::exchange(Logo, nullptr); }
+};
+
+// The removal runs under the splash window, which is painted once before it
+// starts; no message is handled while it runs.
+void RemoveUnderSplash(const std::function<void()>& aRemoval) {
+  Logo = Application().CreateForm<TLogo>();
+  TSplashRelease release;
+  Logo->lbVersion->SetCaption(L"");
+  Logo->lblVersionValues->SetCaption(L"");
+  Logo->Show();
+  Logo->SetInstall(false);
+  Application().ProcessMessages();
+  aRemoval();
+  Logo->Hide();
+}
+
 // Everything from the title on: the part of the run whose failures the user is told about.
 void TitleGateAndRemoval(const std::function<void()>& aRemoval) {
   Application().SetTitle(rs_setup_ApplicationTitle.str());
   if (HasCheckVersionSwitch() && InstalledVersionIsCurrent() && !IsUninstallerName()) return;
-  aRemoval();
+  RemoveUnderSplash(aRemoval);
 }
 
 int RunSteps(const std::function<void()>& aRemoval) {

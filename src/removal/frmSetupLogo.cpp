@@ -1,5 +1,90 @@
 #include "frmSetupLogo.h"
 
-void frmSetupLogo_Initialization() {}
+#include "FormLayout.h"
+#include "uSetupFunc.h"
+
+TResourceString rs_setup_Install{L"Установка ДКР"};
+TResourceString rs_setup_uninstall{L"Удаление ДКР"};
+
+TLogo* Logo = nullptr;
+
+namespace {
+constexpr TColor kFrameGrey = RGB(181, 181, 181);
+constexpr TColor kHeadingGrey = RGB(133, 133, 133);
+constexpr TColor kVersionGrey = RGB(89, 89, 89);
+
+void SetVersionLabel(TLabel& aLabel, TFontStyles aStyle) {
+  aLabel.SetWordWrap(true);
+  aLabel.Font().SetName(L"Tahoma");
+  aLabel.Font().SetHeight(-11);
+  aLabel.Font().SetPitch(fpVariable);
+  aLabel.Font().SetColor(kVersionGrey);
+  aLabel.Font().SetQuality(fqClearType);
+  aLabel.Font().SetStyle(aStyle);
+  aLabel.SetCaption(L"lbVersion");
+}
+}  // namespace
+
+TLogo::TLogo(TComponent* aOwner) : TForm(aOwner) {
+  SetName(L"Logo");
+  SetCaption(L"Logo");
+  SetBorderStyle(bsNone);
+  SetClientSize(381, 124);
+  SetPosition(poScreenCenter);
+  SetColor(clWhite);
+  Font().SetName(L"Tahoma");
+  Font().SetHeight(-11);
+  Font().SetCharset(DEFAULT_CHARSET);
+
+  Shape1 = PlaceControl<TShape>(this, L"Shape1", 0, 0, 381, 124);
+  Shape1->Brush().SetColor(clWhite);
+  Shape1->Pen().SetColor(kFrameGrey);
+  Shape1->Pen().SetWidth(1);
+
+  Image1 = PlaceControl<TImage>(this, L"Image1", 18, 10, 72, 72);
+  Image1->SetAutoSize(true);
+  Image1->Picture().LoadFromResourceName(nullptr, L"PRODUCT");
+
+  Label1 = PlaceControl<TLabel>(this, L"Label1", 105, 15, 256, 41);
+  Label1->SetWordWrap(true);
+  Label1->SetTransparent(true);
+  Label1->Font().SetName(L"Tahoma");
+  Label1->Font().SetHeight(-13);
+  Label1->Font().SetStyle(fsBold);
+  Label1->Font().SetColor(kHeadingGrey);
+  Label1->Font().SetCharset(RUSSIAN_CHARSET);
+  Label1->Font().SetQuality(fqClearTypeNatural);
+  Label1->SetCaption(L"Установка ДКР 1.0");
+
+  imgOrvantisLogo = PlaceControl<TImage>(this, L"imgOrvantisLogo", 21, 96, 64, 12);
+  imgOrvantisLogo->SetAutoSize(true);
+  imgOrvantisLogo->SetStretch(true);
+  imgOrvantisLogo->Picture().LoadFromResourceName(nullptr, L"WORDMARK");
+
+  lbVersion = PlaceControl<TLabel>(this, L"lbVersion", 105, 58, 72, 50);
+  SetVersionLabel(*lbVersion, 0);
+  lblVersionValues = PlaceControl<TLabel>(this, L"lblVersionValues", 183, 58, 72, 50);
+  SetVersionLabel(*lblVersionValues, fsBold);
+
+  SetOnCreate([this](TObject* aSender) { FormCreate(aSender); });
+}
+
+void TLogo::FormCreate(TObject*) { imgOrvantisLogo->SetVisible(!HasNoLogoSwitch()); }
+
+void TLogo::SetInstall(bool aValue) {
+  FInstall = aValue;
+  Label1->SetCaption(aValue ? rs_setup_Install.str() : rs_setup_uninstall.str());
+}
+
+void TLogo::CreateParams(TCreateParams& aParams) {
+  TForm::CreateParams(aParams);
+  aParams.WindowClassStyle |= CS_DROPSHADOW;
+}
+
+void frmSetupLogo_Initialization() {
+  RegisterFormClass(FormClassOf<TLogo>(L"TLogo"));
+  RegisterResourceString(&rs_setup_Install, L"rs_setup_Install");
+  RegisterResourceString(&rs_setup_uninstall, L"rs_setup_uninstall");
+}
 
 void frmSetupLogo_Finalization() {}

@@ -1,5 +1,46 @@
-// The splash window shown while the product is removed.
+// The splash window shown while the product is removed: a small borderless
+// white panel with the product picture, the heading, the maker's wordmark and
+// two version labels, framed by one grey pixel.
 #pragma once
+
+#include "ExtCtrls.h"
+#include "LangTranslator.h"
+#include "ResourceStrings.h"
+#include "StdCtrls.h"
+
+extern TResourceString rs_setup_Install;    // "Установка ДКР"
+extern TResourceString rs_setup_uninstall;  // "Удаление ДКР"
+
+class TLogo : public TForm {
+public:
+  TImage* Image1;
+  TLabel* Label1;
+  TShape* Shape1;
+  TImage* imgOrvantisLogo;
+  TLabel* lbVersion;
+  TLabel* lblVersionValues;
+
+  explicit TLogo(TComponent* aOwner);
+  std::wstring ClassName() const override { return L"TLogo"; }
+
+  // The wordmark shows unless the command line switches it off.
+  void FormCreate(TObject* Sender);
+
+  bool Install() const { return FInstall; }
+  // Sets the heading to the installation's or the removal's words, on every
+  // write, so that it reads in the language current at that moment.
+  void SetInstall(bool aValue);
+
+protected:
+  // The borderless window casts the system's shadow.
+  void CreateParams(TCreateParams& aParams) override;
+
+private:
+  bool FInstall = false;
+};
+
+// The one splash window of the run, while the entry shows it; null otherwise.
+extern TLogo* Logo;
 
 void frmSetupLogo_Initialization();
 void frmSetupLogo_Finalization();
