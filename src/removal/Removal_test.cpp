@@ -6,6 +6,7 @@
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
+#include "ScreenCapture.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -75,6 +76,18 @@ protected:
   }
 };
 
+constexpr COLORREF kFrameGrey = RGB(181, 181, 181);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// The splash window's client area as the screen shows it.
+TPixels CaptureClientArea(HWND aWindow) {
+  RECT client;
+  GetClientRect(aWindow, &client);
+  POINT corner{0, 0};
+  ClientToScreen(aWindow, &corner);
+  return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
+}
+
 }  // namespace
 
 TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
@@ -129,4 +142,52 @@ TEST_F(Removal, AServiceThatRefusesToStopEndsInTheFailureDialogAndKeepsTheKey) {
   EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
+}
+
+TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
+  Install(L"/slowstop:3000");  // the main service takes 3 s to stop: the splash stays up that long
+  TProgramRun run(Uninstaller());
+  HWND splash = run.WaitForWindow(L"TLogo");
+  ASSERT_NE(splash, nullptr);
+  Sleep(700);  // the one pass of message processing has painted it
+
+  const LONG_PTR style = GetWindowLongPtrW(splash, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME | WS_SYSMENU));
+  EXPECT_FALSE(GetWindowLongPtrW(splash, GWL_EXSTYLE) & (WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE));
+  EXPECT_TRUE(GetClassLongPtrW(splash, GCL_STYLE) & CS_DROPSHADOW);
+  RECT client, frame;
+  GetClientRect(splash, &client);
+  GetWindowRect(splash, &frame);
+  EXPECT_EQ(client.right, 381);
+  EXPECT_EQ(client.bottom, 124);
+  EXPECT_EQ(frame.right - frame.left, 381) << "no border around the client area";
+  EXPECT_EQ(frame.bottom - frame.top, 124);
+  EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Удаление ДКР");
+
+  const TPixels shot = CaptureClientArea(splash);
+  ASSERT_FALSE(shot.Empty());
+  SavePng(shot, TestBinFolder() + L"splash-captured.png");  // to look at, or to take as the new reference
+  for (POINT edge : {POINT{0, 0}, POINT{190, 0}, POINT{380, 0}, POINT{0, 62}, POINT{380, 62}, POINT{0, 123},
+                     POINT{190, 123}, POINT{380, 123}})
+    EXPECT_EQ(shot.Pixel(edge.x, edge.y), kFrameGrey) << edge.x << "," << edge.y;
+  EXPECT_FALSE(shot.HasOtherThan(kWhite, {1, 1, 17, 123})) << "white between the frame and the picture";
+  EXPECT_TRUE(shot.HasOtherThan(kWhite, {18, 10, 90, 82})) << "the product picture";
+  EXPECT_TRUE(shot.HasOtherThan(kWhite, {105, 15, 361, 56})) << "the heading";
+  EXPECT_TRUE(shot.HasOtherThan(kWhite, {21, 96, 85, 108})) << "the wordmark";
+  EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 58, 255, 108})) << "the version labels are empty";
+
+  const TPixels reference = LoadPng(TestBinFolder() + L"reference\\splash.png");
+  ASSERT_FALSE(reference.Empty()) << "tests/reference/splash.png is missing";
+  const TPixelDifference difference = ComparePixels(shot, reference, 40);
+  EXPECT_LE(difference.Differing, difference.Total / 200)
+      << difference.Differing << " of " << difference.Total << " pixels differ from the reference, by up to "
+      << difference.Largest << "; the capture is bin/splash-captured.png";
+
+  bool completionDialogSeen = false;
+  for (int polls = 0; polls < 6000 && !completionDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
+    completionDialogSeen = run.FindAnyWindowNow(L"TSetupComlite") != nullptr;
+  EXPECT_FALSE(completionDialogSeen);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  ExpectProductGone();
 }

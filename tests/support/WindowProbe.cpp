@@ -27,13 +27,14 @@ struct TSearch {
   DWORD ProcessId;
   const std::wstring* Class;
   HWND Found;
+  bool HiddenToo = false;
 };
 
 BOOL CALLBACK MatchWindow(HWND aWindow, LPARAM aParam) {
   auto* search = reinterpret_cast<TSearch*>(aParam);
   DWORD processId = 0;
   GetWindowThreadProcessId(aWindow, &processId);
-  if (processId != search->ProcessId || !IsWindowVisible(aWindow)) return TRUE;
+  if (processId != search->ProcessId || (!search->HiddenToo && !IsWindowVisible(aWindow))) return TRUE;
   if (!search->Class->empty() && WindowClass(aWindow) != *search->Class) return TRUE;
   search->Found = aWindow;
   return FALSE;
@@ -53,6 +54,12 @@ std::vector<HWND> Children(HWND aWindow) {
 
 HWND TProgramRun::FindWindowNow(const std::wstring& aClass) const {
   TSearch search{FInfo.dwProcessId, &aClass, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+HWND TProgramRun::FindAnyWindowNow(const std::wstring& aClass) const {
+  TSearch search{FInfo.dwProcessId, &aClass, nullptr, true};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
@@ -85,6 +92,24 @@ std::wstring WindowClass(HWND aWindow) {
   wchar_t name[256];
   int length = GetClassNameW(aWindow, name, 256);
   return std::wstring(name, length > 0 ? length : 0);
+}
+
+std::wstring StoredWindowText(HWND aWindow) {
+  wchar_t text[512];
+  int length = InternalGetWindowText(aWindow, text, 512);
+  return std::wstring(text, length > 0 ? length : 0);
+}
+
+HWND ChildAt(HWND aWindow, int aLeft, int aTop) {
+  for (HWND child : Children(aWindow)) {
+    if (GetParent(child) != aWindow) continue;
+    RECT bounds;
+    GetWindowRect(child, &bounds);
+    POINT corner{bounds.left, bounds.top};
+    ScreenToClient(aWindow, &corner);
+    if (corner.x == aLeft && corner.y == aTop) return child;
+  }
+  return nullptr;
 }
 
 std::vector<std::wstring> ChildTexts(HWND aWindow) {

@@ -23,6 +23,8 @@ public:
   HWND WaitForWindow(const std::wstring& aClass = L"", DWORD aTimeoutMs = 60000) const;
   // Whether the program shows a visible top-level window right now.
   HWND FindWindowNow(const std::wstring& aClass = L"") const;
+  // A top-level window of the program whose class is aClass, shown or hidden.
+  HWND FindAnyWindowNow(const std::wstring& aClass) const;
   // The exit code once the program ends; STILL_ACTIVE if it runs past aTimeoutMs.
   DWORD WaitForExit(DWORD aTimeoutMs = 120000);
 
@@ -32,6 +34,12 @@ private:
 
 std::wstring WindowText(HWND aWindow);
 std::wstring WindowClass(HWND aWindow);
+// The text the system keeps for a window, read without sending it a message,
+// so that it can be read while the window's program is busy.
+std::wstring StoredWindowText(HWND aWindow);
+// The child window whose top left corner lies at aLeft, aTop of aWindow's
+// client area; null when there is none.
+HWND ChildAt(HWND aWindow, int aLeft, int aTop);
 // The texts of a window's child controls, in creation order.
 std::vector<std::wstring> ChildTexts(HWND aWindow);
 // Presses the child button whose text is aText; false when there is none.
