@@ -375,3 +375,18 @@ TEST(Forms, PicturesThatCannotBeHadRaiseWhatFailed) {
   }
   EXPECT_TRUE(picture.Empty());
 }
+
+TEST(Forms, AChosenScreenResolutionScalesNewFormsAndTheirPictures) {
+  SetScreenPixelsPerInch(144);
+  auto form = CreateTestForm();
+  SetScreenPixelsPerInch(0);
+  EXPECT_EQ(ScreenPixelsPerInch(), GetDeviceCaps(TWindowDC(nullptr).Get(), LOGPIXELSY));
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->imgPicture->Width(), 12);  // its picture's 8 x 4, scaled with the layout
+  EXPECT_EQ(form->imgPicture->Height(), 6);
+  form->Show();
+  TSnapshot shot(*form);
+  EXPECT_EQ(shot.Pixel(15 + 5, 15 + 5), RGB(255, 0, 0));  // the opaque half, drawn 6 wide
+  EXPECT_EQ(shot.Pixel(15 + 7, 15 + 5), RGB(255, 255, 255));
+  EXPECT_EQ(shot.Pixel(15 + 5, 15 + 6), RGB(255, 255, 255));  // below the picture
+}
