@@ -120,7 +120,8 @@ void GrantEveryoneModifyAccess(const std::wstring& aPath) {
   error = SetEntriesInAclW(1, &access, list, &merged);
   TOwnedLocalMemory mergedOwner(merged);
   if (error != ERROR_SUCCESS) RaiseLastOSError(error);
-  error = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged, nullptr);
+  error =
+      SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, merged, nullptr);
   if (error != ERROR_SUCCESS) RaiseLastOSError(error);
 }
 

@@ -26,8 +26,8 @@ std::optional<std::wstring> StoredSetting() {
 std::vector<BYTE> AccessListBytes(const std::wstring& aPath) {
   PACL list = nullptr;
   TOwnedLocalMemory descriptor;
-  EXPECT_EQ(GetNamedSecurityInfoW(ExcludeTrailingPathDelimiter(aPath).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
-                                  nullptr, descriptor.Put()),
+  EXPECT_EQ(GetNamedSecurityInfoW(ExcludeTrailingPathDelimiter(aPath).c_str(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr, descriptor.Put()),
             static_cast<DWORD>(ERROR_SUCCESS));
   if (!list) return {};
   const BYTE* bytes = reinterpret_cast<const BYTE*>(list);
@@ -103,19 +103,15 @@ TEST_F(DefaultLanguage, AMissingOrForeignSettingIsReplacedByTheMachinesDefault) 
     const wchar_t* StoredAfter;
   };
   const TCase cases[] = {
-      {nullptr, false, 1033, L"1033"},
-      {nullptr, true, 1049, L"1049"},
-      {"1058", true, 1049, L"1049"},
-      {"1058", false, 1033, L"1033"},
-      {"0x409", false, 1033, L"0x409"},  // needs no change, so it is not rewritten
-      {"$419", false, 1049, L"$419"},
-      {"1049", false, 1049, L"1049"},
-      {"Russian", true, 1049, L"1049"},
+      {nullptr, false, 1033, L"1033"}, {nullptr, true, 1049, L"1049"},   {"1058", true, 1049, L"1049"},
+      {"1058", false, 1033, L"1033"},  {"0x409", false, 1033, L"0x409"},  // needs no change, so it is not rewritten
+      {"$419", false, 1049, L"$419"},  {"1049", false, 1049, L"1049"},   {"Russian", true, 1049, L"1049"},
       {"66585", false, 1033, L"1033"},  // 0x10419: no language identifier at all
   };
   for (const TCase& c : cases) {
     DeleteFileW(SettingsFile().c_str());
-    if (c.Stored) WriteTextFile(SettingsFile(), std::string("[Other]\r\nx=1\r\n[ML]\r\n!DefaultLanguage=") + c.Stored + "\r\n");
+    if (c.Stored)
+      WriteTextFile(SettingsFile(), std::string("[Other]\r\nx=1\r\n[ML]\r\n!DefaultLanguage=") + c.Stored + "\r\n");
     SetKeyboardLayoutsSource(c.RussianLayout ? UsAndRussianLayouts : nullptr);
     EXPECT_EQ(GetDefaultLanguage(), c.Expected) << (c.Stored ? c.Stored : "no file");
     EXPECT_EQ(StoredSetting(), c.StoredAfter) << (c.Stored ? c.Stored : "no file");
@@ -235,6 +231,7 @@ TEST_F(DefaultLanguage, EveryoneMayModifyTheSettingsFolderButNotChangeItsPermiss
 
   EXPECT_EQ(GetSettingsFileName(), SettingsFolder() + L"Settings.ini");
   bool settingsGranted = false;
-  for (const TEveryoneEntry& entry : EveryoneEntries(SettingsFolder())) settingsGranted |= GrantsModifyAndInherits(entry);
+  for (const TEveryoneEntry& entry : EveryoneEntries(SettingsFolder()))
+    settingsGranted |= GrantsModifyAndInherits(entry);
   EXPECT_TRUE(settingsGranted);
 }

@@ -49,7 +49,8 @@ inline bool StartLinux(const std::string& aCommandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
   TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
   return true;
 }
@@ -74,7 +75,8 @@ inline bool WaitForPath(const std::wstring& aPath, bool aExists) {
 // a link to a folder as a folder with FILE_ATTRIBUTE_REPARSE_POINT.
 inline bool PlantLink(const std::wstring& aTarget, const std::wstring& aLink) {
   const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
-  return StartLinux("/bin/ln -s \"" + UnixPath(ExcludeTrailingPathDelimiter(aTarget)) + "\" \"" + UnixPath(link) + "\"") &&
+  return StartLinux("/bin/ln -s \"" + UnixPath(ExcludeTrailingPathDelimiter(aTarget)) + "\" \"" + UnixPath(link) +
+                    "\"") &&
          WaitForPath(link, true);
 }
 // Removes a planted link itself; Wine's own delete calls act on the target.
@@ -89,7 +91,8 @@ inline bool RemoveLink(const std::wstring& aLink) {
 // of its target, so the link goes first.
 class TPlantedLink {
 public:
-  TPlantedLink(const std::wstring& aTarget, const std::wstring& aLink) : FLink(aLink), FPlanted(PlantLink(aTarget, aLink)) {}
+  TPlantedLink(const std::wstring& aTarget, const std::wstring& aLink)
+      : FLink(aLink), FPlanted(PlantLink(aTarget, aLink)) {}
   ~TPlantedLink() {
     if (FPlanted) RemoveLink(FLink);
   }

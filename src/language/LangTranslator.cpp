@@ -1,16 +1,167 @@
 #include "LangTranslator.h"
 
+#include <shlobj.h>
+
+#include <memory>
+
+#include "Application.h"
+#include "DefaultLanguage.h"
 #include "DialogTexts.h"
+#include "Handles.h"
+#include "ProgramPaths.h"
 #include "SysUtils.h"
 
+TLangInfo LangRu{MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), L"ru"};
+TLangInfo LangEn{MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), L"en"};
 bool GenAllMode = false;
 std::wstring LangFileName;
+bool LanguageChosen = false;
 
-bool SetLanguage(LANGID) { return false; }
+namespace {
+
+std::unique_ptr<TLangManager> LangManager;
+std::unique_ptr<THashLangFileStorage> LangStorage;
+std::unique_ptr<TLangNotifier> LangNotifier;
+TProcedure PrevInitProc = nullptr;
+
+constexpr wchar_t kLangFileMask[] = L"*.txt";
+
+// The folder beside the program that bears its name: C:\Tools\Uninstall for
+// C:\Tools\Uninstall.exe.
+std::wstring LocalLangFolder() { return GetProgramPath() + GetProgramName(true); }
+
+bool LocalLangFolderMissing() { return !DirectoryExists(LocalLangFolder()); }
+
+std::wstring GetUserLangFolder() {
+  const std::wstring folder = GetSpecialFolder(CSIDL_APPDATA) + L"Orvantis\\Langs\\" + GetProgramName(true) + L"\\";
+  ForceDirectories(folder);  // a folder that cannot be made yields no languages
+  return folder;
+}
+
+void WriteWholeFile(const std::wstring& aPath, const void* aData, DWORD aSize) {
+  TOwnedKernelHandle file(
+      CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!file || !WriteFile(file.Get(), aData, aSize, &written, nullptr) || written != aSize) {
+    const DWORD error = GetLastError();
+    throw Exception(Format(SFCreateErrorEx.c_str(), {aPath, SysErrorMessage(error)}));
+  }
+}
+
+// Writes the program's data resources "LANG0", "LANG1"... out as language
+// files, up to the first number that has none.
+void ExtractEmbeddedLanguages() {
+  const std::wstring folder = GetUserLangFolder();
+  for (unsigned n = 0;; ++n) {
+    const std::wstring name = L"LANG" + std::to_wstring(n);
+    HRSRC resource = FindResourceExW(nullptr, RT_RCDATA, name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return;
+    WriteWholeFile(folder + name + L".txt", data, SizeofResource(nullptr, resource));
+  }
+}
+
+int SetLanguageFolder(const std::wstring& aPath, const std::wstring& aFileMask) {
+  LangStorage->SetAutoDetect(false);
+  LangStorage->SetFileName(aFileMask);
+  LangStorage->SetLanguagePath(aPath);
+  LangStorage->SetAutoDetect(true);
+  return static_cast<int>(LangStorage->Languages().size());
+}
+
+void CreateLangObjects() {
+  GenAllMode = FindCmdLineSwitch(L"GenAll", L"-/");
+  LangFileName = ChangeFileExt(GetProgramName(), L".lang");
+  LangStorage = std::make_unique<THashLangFileStorage>();
+  LangNotifier = std::make_unique<TLangNotifier>();
+  LangManager = std::make_unique<TLangManager>();
+  LangManager->SetLanguageStorage(LangStorage.get());
+  LangManager->AddChangeNotifier([](TObject* aSender) {
+    if (LangNotifier) LangNotifier->OnLangChanged(aSender);
+  });
+}
+
+// Each module variable is cleared before its object goes, so nothing reaches
+// an object being freed through it.
+void FreeLangObjects() {
+  std::unique_ptr<TLangManager> manager = std::move(LangManager);
+  manager.reset();
+  std::unique_ptr<THashLangFileStorage> storage = std::move(LangStorage);
+  storage.reset();
+  std::unique_ptr<TLangNotifier> notifier = std::move(LangNotifier);
+  notifier.reset();
+}
+
+void ApplyDefaultLanguage() {
+  SetLanguage(GetDefaultLanguage());
+  LanguageChosen = true;
+}
+
+void LangInitProc() {
+  ApplyDefaultLanguage();
+  if (PrevInitProc) PrevInitProc();
+}
+
+}  // namespace
+
+bool SetLanguage(LANGID aLanguageID) {
+  if (!LangManager || !LangStorage) return false;
+  const std::vector<TLangItem>& languages = LangStorage->Languages();
+  for (size_t i = 0; i < languages.size(); ++i) {
+    if (languages[i].LanguageID == aLanguageID) {
+      LangManager->SetCurrentLanguageIndex(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+TLangManager* GetLangManager() { return LangManager.get(); }
+
+TLangNotifier* GetLangNotifier() { return LangNotifier.get(); }
+
+void TLangNotifier::AddProc(TLangNotifyProc aProc) {
+  if (aProc) FProcs.push_back(aProc);
+}
+
+void TLangNotifier::OnLangChanged(TObject*) {
+  const size_t count = FProcs.size();
+  for (size_t i = 0; i < count; ++i) FProcs[i]();
+}
+
+void TForm::AfterConstruction() {
+  TCustomForm::AfterConstruction();
+  // The entry's own SetLanguage leaves LanguageChosen false, so the first form
+  // reads the setting again and sees a language the command line stored since.
+  if (!LanguageChosen) SetLanguage(GetDefaultLanguage());
+  LanguageChosen = true;
+  if (LangManager) LangManager->TranslateForm(*this);
+}
 
 void LangTranslator_Initialization() {
-  GenAllMode = FindCmdLineSwitch(L"GenAll", L"-/");
+  LanguageChosen = false;
+  LangManager.reset();
+  LangRu = {MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), L"ru"};
+  LangEn = {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), L"en"};
+  CreateLangObjects();
+  if (LocalLangFolderMissing()) {
+    ExtractEmbeddedLanguages();
+    SetLanguageFolder(GetUserLangFolder(), kLangFileMask);
+  } else {
+    SetLanguageFolder(LocalLangFolder(), kLangFileMask);
+  }
+  PrevInitProc = InitProc;
+  InitProc = LangInitProc;
   InstallDialogTexts();
 }
 
-void LangTranslator_Finalization() {}
+void LangTranslator_Finalization() {
+  // Take the hook out again, so a later start-up does not chain to itself.
+  if (InitProc == LangInitProc) InitProc = PrevInitProc;
+  PrevInitProc = nullptr;
+  FreeLangObjects();
+  LangRu.Code.clear();
+  LangEn.Code.clear();
+  LangFileName.clear();
+}

@@ -1,25 +1,66 @@
-// The language manager, the translating form base and language-file generation.
+// The program's one language manager: start-up finds the language folder and
+// the languages in it, SetLanguage switches languages, and every form of the
+// program, derived from TForm, is translated right after its construction.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "Classes.h"
+#include "Forms.h"
+#include "LangManager.h"
+
+// A language the program knows by name.
 struct TLangInfo {
   LANGID ID;
-  const wchar_t* Code;
+  std::wstring Code;
 };
-inline constexpr TLangInfo LangRu{0x0419, L"ru"};
-inline constexpr TLangInfo LangEn{0x0409, L"en"};
+extern TLangInfo LangRu;  // 0x0419 (1049), "ru"
+extern TLangInfo LangEn;  // 0x0409 (1033), "en"
 
 // True when the command line holds "GenAll" (with "-" or "/"); fixed at start-up.
 extern bool GenAllMode;
 // The generated language file: the program's own path with ".lang".
 extern std::wstring LangFileName;
+// The default language has been applied by a form's construction (or by the
+// application-initialization hook); from then on forms only translate.
+extern bool LanguageChosen;
 
-// Makes aLanguageID current; a language the manager does not have changes
-// nothing. True when the language is current afterwards.
+// Makes the language with identifier aLanguageID current, running the whole
+// language change even when it is current already. False, and nothing
+// changes, when the store has no such language (or there is no manager).
 bool SetLanguage(LANGID aLanguageID);
+// The language manager; null before start-up and after shutdown.
+TLangManager* GetLangManager();
+
+using TLangNotifyProc = void (*)();
+
+// The procedures to call after each language change.
+class TLangNotifier : public TObject {
+public:
+  // Appends aProc; a null one is ignored, a repeated one called twice.
+  void AddProc(TLangNotifyProc aProc);
+  // Calls the procedures in the order added; those added meanwhile wait for
+  // the next change.
+  void OnLangChanged(TObject* aSender);
+
+private:
+  std::vector<TLangNotifyProc> FProcs;
+};
+// The notifier the manager tells of each change; null outside the unit's life.
+TLangNotifier* GetLangNotifier();
+
+// The base class of every form of the program.
+class TForm : public TCustomForm {
+public:
+  using TCustomForm::TCustomForm;
+  // After the platform form's own step (the creation handler has run): the
+  // first form of a run makes the stored default language current, then
+  // every form translates itself into the current language.
+  void AfterConstruction() override;
+};
 
 void LangTranslator_Initialization();
 void LangTranslator_Finalization();

@@ -50,6 +50,18 @@ private:
 // The one application object of the process.
 TApplication& Application();
 
+// A form class as a value, for code that is handed a class and creates its
+// forms (the extractor of a form's texts): the class's name and the
+// application's way of creating one.
+struct TFormClass {
+  std::wstring Name;
+  TCustomForm* (*Create)();
+};
+template <typename T>
+TFormClass FormClassOf(std::wstring aName) {
+  return {std::move(aName), []() -> TCustomForm* { return Application().CreateForm<T>(); }};
+}
+
 // The hook of the application-initialization step; units chain their own in
 // front of it, keeping the one they found.
 using TProcedure = void (*)();

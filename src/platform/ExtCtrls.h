@@ -22,7 +22,8 @@ private:
   TPen FPen;
 };
 
-// A picture, blended over what lies beneath it by its alpha channel.
+// A picture, blended over what lies beneath it by its alpha channel; the
+// alpha channel is always honoured, so there is no switch for transparency.
 class TImage : public TControl {
 public:
   explicit TImage(TComponent* aOwner);

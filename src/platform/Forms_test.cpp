@@ -179,7 +179,8 @@ private:
 
 TEST(Forms, CreationRunsTheConstructorThenTheCreationHandlerThenAfterConstruction) {
   auto form = CreateTestForm();
-  EXPECT_EQ(TTestForm::Journal(), (std::vector<std::wstring>{L"constructor", L"creation handler", L"after construction"}));
+  EXPECT_EQ(TTestForm::Journal(),
+            (std::vector<std::wstring>{L"constructor", L"creation handler", L"after construction"}));
   EXPECT_TRUE(IsListed(form.get()));
   EXPECT_EQ(form->Owner(), &Application());
   EXPECT_FALSE(form->Visible());
@@ -189,6 +190,15 @@ TEST(Forms, CreationRunsTheConstructorThenTheCreationHandlerThenAfterConstructio
   form.reset();
   EXPECT_FALSE(IsListed(freed));
   EXPECT_EQ(Application().FindComponent(L"TestForm"), nullptr);
+
+  // Handed over as a class, the form is created the same way.
+  const TFormClass formClass = FormClassOf<TTestForm>(L"TTestForm");
+  TTestForm::Journal().clear();
+  std::unique_ptr<TCustomForm> created(formClass.Create());
+  EXPECT_EQ(created->ClassName(), formClass.Name);
+  EXPECT_EQ(TTestForm::Journal(),
+            (std::vector<std::wstring>{L"constructor", L"creation handler", L"after construction"}));
+  EXPECT_TRUE(IsListed(created.get()));
 }
 
 TEST(Forms, AFormWhoseCreationFailsIsFreedAndTheFailureGoesOn) {
@@ -312,12 +322,12 @@ TEST(Forms, LayersArePaintedInOrderWithTheirColoursAndAlpha) {
   EXPECT_EQ(form->imgPicture->Height(), 4);
   {
     TSnapshot shot(*form);
-    EXPECT_EQ(shot.Pixel(0, 0), kFrameGrey);    // the shape's pen frames the client area
+    EXPECT_EQ(shot.Pixel(0, 0), kFrameGrey);  // the shape's pen frames the client area
     EXPECT_EQ(shot.Pixel(199, 99), kFrameGrey);
-    EXPECT_EQ(shot.Pixel(5, 5), RGB(255, 255, 255));  // its white brush inside
-    EXPECT_EQ(shot.Pixel(11, 11), RGB(255, 0, 0));    // the picture's opaque half
+    EXPECT_EQ(shot.Pixel(5, 5), RGB(255, 255, 255));    // its white brush inside
+    EXPECT_EQ(shot.Pixel(11, 11), RGB(255, 0, 0));      // the picture's opaque half
     EXPECT_EQ(shot.Pixel(16, 11), RGB(255, 255, 255));  // its transparent half shows the shape
-    EXPECT_EQ(shot.Pixel(37, 15), RGB(255, 0, 0));    // stretched to 16 x 8
+    EXPECT_EQ(shot.Pixel(37, 15), RGB(255, 0, 0));      // stretched to 16 x 8
     EXPECT_EQ(shot.Pixel(39, 15), RGB(255, 255, 255));
     EXPECT_TRUE(shot.Contains(kTextBlue, form->Label1->BoundsRect()));
   }

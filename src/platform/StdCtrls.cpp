@@ -51,9 +51,7 @@ void TCheckBox::CreateParams(TCreateParams& aParams) {
 
 void TCheckBox::HandleCreated() { SendMessageW(Handle(), BM_SETCHECK, FChecked ? BST_CHECKED : BST_UNCHECKED, 0); }
 
-bool TCheckBox::Checked() const {
-  return FChecked;
-}
+bool TCheckBox::Checked() const { return FChecked; }
 
 void TCheckBox::SetChecked(bool aChecked) {
   FChecked = aChecked;

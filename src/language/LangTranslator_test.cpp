@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "Application.h"
+#include "IniFiles.h"
+#include "LangTestSupport.h"
+#include "LangTranslator.h"
+#include "StdCtrls.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+TResourceString rs_test_Hello{L"Привет"};
+TResourceString rs_test_Lines{L"Строка"};
+TResourceString rs_test_Format{L"Служба %s не найдена."};
+
+class TRegisterTestStrings : public testing::Environment {
+public:
+  void SetUp() override {
+    RegisterResourceString(&rs_test_Hello, L"rs_test_Hello");
+    RegisterResourceString(&rs_test_Lines, L"rs_test_Lines");
+    RegisterResourceString(&rs_test_Format, L"rs_test_Format");
+  }
+};
+testing::Environment* const kRegisterTestStrings = testing::AddGlobalTestEnvironment(new TRegisterTestStrings);
+
+// What happened during language changes, in order.
+std::vector<std::wstring>& Journal() {
+  static std::vector<std::wstring> journal;
+  return journal;
+}
+
+// A form of the program with a label and a button, which notes in the
+// journal each time one of its texts is set.
+class TTestLangForm : public TForm {
+public:
+  TLabel* Label1;
+  TButton* btnOk;
+
+  explicit TTestLangForm(TComponent* aOwner) : TForm(aOwner) {
+    SetName(L"TestLangForm");
+    SetCaption(L"Форма");
+    SetClientSize(200, 80);
+    Label1 = new TLabel(this);
+    Label1->SetName(L"Label1");
+    Label1->SetParent(this);
+    Label1->SetCaption(L"Метка");
+    btnOk = new TButton(this);
+    btnOk->SetName(L"btnOk");
+    btnOk->SetParent(this);
+    btnOk->SetCaption(L"ОК");
+  }
+  std::wstring ClassName() const override { return L"TTestLangForm"; }
+  std::vector<TTextProperty> TextProperties() override {
+    std::vector<TTextProperty> properties = TForm::TextProperties();
+    for (TTextProperty& property : properties) {
+      property.Set = [this, set = property.Set](const std::wstring& aText) {
+        Journal().push_back(L"form " + Tag + L": " + aText);
+        set(aText);
+      };
+    }
+    return properties;
+  }
+  std::wstring Tag;
+};
+
+std::unique_ptr<TTestLangForm> CreateTestForm(const std::wstring& aTag) {
+  std::unique_ptr<TTestLangForm> form(Application().CreateForm<TTestLangForm>());
+  form->Tag = aTag;
+  return form;
+}
+
+const std::wstring kEnglish =
+    L"!LanguageID=1033\r\n!LanguageName=English\r\n!TranslationAuthor=Ann\r\n"
+    L"!TranslationAuthorEmail=ann@example.com\r\nrs_test_Hello=Hello\r\n"
+    L"TTestLangForm.Caption=Form\r\nTTestLangForm.Label1.Caption=Label\r\n";
+const std::wstring kGerman =
+    L"!LanguageID=1031\r\n!LanguageName=Deutsch\r\nrs_test_Hello=Hallo\r\n"
+    L"TTestLangForm.Caption=Formular\r\nTTestLangForm.Label1.Caption=Beschriftung\r\n";
+
+std::vector<LANGID> SortedLanguageIds() {
+  std::vector<LANGID> ids;
+  for (const TLangItem& item : GetLangManager()->LanguageStorage()->Languages()) ids.push_back(item.LanguageID);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+const TLangItem* FindLanguage(LANGID aLanguageID) {
+  for (const TLangItem& item : GetLangManager()->LanguageStorage()->Languages())
+    if (item.LanguageID == aLanguageID) return &item;
+  return nullptr;
+}
+
+void ResetTestStrings() {
+  rs_test_Hello.SetText(L"Привет");
+  rs_test_Lines.SetText(L"Строка");
+  rs_test_Format.SetText(L"Служба %s не найдена.");
+}
+
+// Every test starts with an empty folder beside the test program (so it is
+// the language folder), no settings file, and the messages in Russian; it
+// writes its language files, then starts the unit up with StartUp.
+class TLangFixture : public testing::Test {
+protected:
+  void SetUp() override {
+    RemoveTree(LocalLangFolder());
+    ForceDirectories(LocalLangFolder());
+    ResetTestStrings();
+    Journal().clear();
+  }
+  void TearDown() override {
+    LangTranslator_Finalization();
+    RemoveTree(LocalLangFolder());
+    SetDefaultSystemCodePage(CP_ACP);
+    ResetTestStrings();
+  }
+  void StartUp() { LangTranslator_Initialization(); }
+  static void WriteLang(const std::wstring& aName, const std::string& aBytes) {
+    WriteTextFile(LocalLangFolder() + aName, aBytes);
+  }
+
+  TSettingsGuard FSettings;
+};
+
+class LangStartUp : public TLangFixture {};
+class LangDiscovery : public TLangFixture {};
+class LanguageChange : public TLangFixture {};
+class LangForms : public TLangFixture {};
+class LangFiles : public TLangFixture {};
+
+void NoteNotified() { Journal().push_back(L"notified: " + rs_test_Hello.str()); }
+
+bool GPrevInitProcCalled = false;
+void PrevInitProc() { GPrevInitProcCalled = true; }
+
+std::string ResourceBytes(const wchar_t* aName) {
+  HRSRC resource = FindResourceW(nullptr, aName, RT_RCDATA);
+  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+  const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  return data ? std::string(data, SizeofResource(nullptr, resource)) : std::string();
+}
+
+}  // namespace
+
+TEST_F(LangStartUp, TheFolderBesideTheProgramIsTheLanguageFolderWhenItExists) {
+  RemoveTree(UserLangFolder());
+  StartUp();
+  EXPECT_EQ(GetLangManager()->LanguageStorage()->LanguagePath(), LocalLangFolder());
+  EXPECT_FALSE(DirectoryExists(UserLangFolder()));  // nothing extracted, nothing created
+  EXPECT_EQ(LangFileName, TestBinFolder() + L"language_tests.lang");
+  EXPECT_FALSE(GenAllMode);
+  EXPECT_EQ(LangRu.ID, 0x0419);
+  EXPECT_EQ(LangRu.Code, L"ru");
+  EXPECT_EQ(LangEn.ID, 0x0409);
+  EXPECT_EQ(LangEn.Code, L"en");
+  EXPECT_FALSE(SetLanguage(1049));  // an empty folder: the program stays in Russian
+  EXPECT_FALSE(SetLanguage(1033));
+  EXPECT_EQ(rs_test_Hello.str(), L"Привет");
+}
+
+TEST_F(LangStartUp, WithoutItThePerUserFolderReceivesTheEmbeddedLanguages) {
+  RemoveTree(LocalLangFolder());
+  RemoveTree(UserLangFolder());
+  StartUp();
+  EXPECT_EQ(GetLangManager()->LanguageStorage()->LanguagePath(), UserLangFolder());
+  EXPECT_EQ(ReadTextFile(UserLangFolder() + L"LANG0.txt"), ResourceBytes(L"LANG0"));
+  EXPECT_EQ(ReadTextFile(UserLangFolder() + L"LANG1.txt"), ResourceBytes(L"LANG1"));
+  EXPECT_FALSE(FileExists(UserLangFolder() + L"LANG2.txt"));
+  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1031, 1033}));
+  EXPECT_TRUE(SetLanguage(1031));
+  EXPECT_EQ(rs_test_Hello.str(), L"Hallo aus dem Programm");
+  LangTranslator_Finalization();
+  RemoveTree(UserLangFolder());
+}
+
+TEST_F(LangStartUp, TheInitializationHookAppliesTheDefaultLanguageAndShutdownFreesEverything) {
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  InitProc = PrevInitProc;
+  GPrevInitProcCalled = false;
+  StartUp();
+  EXPECT_NE(InitProc, PrevInitProc);
+  EXPECT_FALSE(LanguageChosen);
+  Application().Initialize();  // the step this program's entry leaves out
+  EXPECT_TRUE(GPrevInitProcCalled);
+  EXPECT_TRUE(LanguageChosen);
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");  // no Russian layout here: English is the default
+
+  LangTranslator_Finalization();
+  EXPECT_EQ(GetLangManager(), nullptr);
+  EXPECT_EQ(GetLangNotifier(), nullptr);
+  EXPECT_FALSE(SetLanguage(1033));
+  EXPECT_EQ(LangRu.Code, L"");
+  EXPECT_EQ(LangEn.Code, L"");
+  EXPECT_EQ(LangFileName, L"");
+  EXPECT_EQ(InitProc, PrevInitProc);
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");  // texts keep the last translation
+  InitProc = nullptr;
+}
+
+TEST_F(LangDiscovery, GoodFilesInEveryEncodingAreListedAndTheRestPassedOver) {
+  SetDefaultSystemCodePage(1251);  // as after the base library's start-up
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  WriteLang(L"de.txt", Utf16File(kGerman));
+  WriteLang(L"uk.TXT", ToNarrow(L"!LanguageID=1058\r\n!LanguageName=Українська\r\nrs_test_Hello=Привіт\r\n", 1251));
+  WriteLang(L"comment.txt", "; a comment first\r\n!LanguageID=1036\r\nrs_test_Hello=Bonjour\r\n");
+  WriteLang(L"zero.txt", "!LanguageID=0\r\n");
+  WriteLang(L"word.txt", "!LanguageID=English\r\n");
+  WriteLang(L"signed.txt", "!LanguageID=+1040\r\n");
+  WriteLang(L"nolocale.txt", "!LanguageID=4660\r\n");  // 0x1234 names no locale
+  WriteLang(L"large.txt", "!LanguageID=70000\r\n");
+  WriteLang(L"fr.ini", "!LanguageID=1036\r\n");
+  WriteLang(L"it.txt.bak", "!LanguageID=1040\r\n");
+  ForceDirectories(LocalLangFolder() + L"es.txt");
+  StartUp();
+
+  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1031, 1033, 1058}));
+  const TLangItem* english = FindLanguage(1033);
+  ASSERT_TRUE(english);
+  EXPECT_EQ(english->LanguageFileName, L"en");
+  EXPECT_EQ(english->LanguageName, L"English");
+  EXPECT_EQ(english->Author, L"Ann");
+  EXPECT_EQ(english->AuthorEmail, L"ann@example.com");
+  EXPECT_EQ(FindLanguage(1058)->LanguageName, L"Українська");
+  EXPECT_EQ(FindLanguage(1058)->LanguageFileName, L"uk");
+
+  struct TCase {
+    LANGID Language;
+    const wchar_t* Hello;
+  };
+  for (const TCase& c : {TCase{1033, L"Hello"}, TCase{1031, L"Hallo"}, TCase{1058, L"Привіт"}}) {
+    EXPECT_TRUE(SetLanguage(c.Language));
+    EXPECT_EQ(rs_test_Hello.str(), c.Hello);
+  }
+  EXPECT_FALSE(SetLanguage(1036));
+}
+
+TEST_F(LangDiscovery, OfTwoFilesWithOneIdentifierTheFirstListedWins) {
+  WriteLang(L"a.txt", "!LanguageID=1033\r\nrs_test_Hello=from a\r\n");
+  WriteLang(L"b.txt", "!LanguageID=1033\r\nrs_test_Hello=from b\r\n");
+  StartUp();
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((LocalLangFolder() + L"*.txt").c_str(), &data));
+  ASSERT_TRUE(find);
+  const std::wstring first = data.cFileName;
+  EXPECT_TRUE(SetLanguage(1033));
+  EXPECT_EQ(rs_test_Hello.str(), first == L"a.txt" ? L"from a" : L"from b");
+}
+
+TEST_F(LanguageChange, AMissingLanguageChangesNothing) {
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  StartUp();
+  GetLangNotifier()->AddProc(NoteNotified);
+  auto form = CreateTestForm(L"1");  // the first form applies the default: English
+  ASSERT_EQ(form->Caption(), L"Form");
+  Journal().clear();
+
+  EXPECT_FALSE(SetLanguage(1049));
+  EXPECT_FALSE(SetLanguage(1031));
+  EXPECT_TRUE(Journal().empty());  // no notification, no form touched
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");
+  EXPECT_EQ(form->Label1->Caption(), L"Label");
+  EXPECT_EQ(GetLangManager()->CurrentLanguageIndex(), 0);
+}
+
+TEST_F(LanguageChange, MessagesFirstThenTheNotifiedThenEveryFormInTheApplicationsOrder) {
+  TIniFile(SettingsFile()).WriteInteger(L"ML", L"!DefaultLanguage", 1033);
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  WriteLang(L"de.txt", Utf8File(kGerman));
+  StartUp();
+  auto first = CreateTestForm(L"1");
+  auto second = CreateTestForm(L"2");
+  GetLangNotifier()->AddProc(NoteNotified);
+  Journal().clear();
+
+  EXPECT_TRUE(SetLanguage(1031));
+  EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"notified: Hallo", L"form 1: Formular", L"form 2: Formular"}));
+  EXPECT_EQ(first->Label1->Caption(), L"Beschriftung");
+  EXPECT_EQ(second->Label1->Caption(), L"Beschriftung");
+  EXPECT_EQ(second->btnOk->Caption(), L"ОК");  // no key: the text stays
+
+  // The current language again: its file is read afresh and everything retranslated.
+  WriteLang(L"de.txt", Utf8File(L"!LanguageID=1031\r\nrs_test_Hello=Guten Tag\r\nTTestLangForm.Caption=Fenster\r\n"));
+  Journal().clear();
+  EXPECT_TRUE(SetLanguage(1031));
+  EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"notified: Guten Tag", L"form 1: Fenster", L"form 2: Fenster"}));
+  EXPECT_EQ(first->Label1->Caption(), L"Beschriftung");  // a key the language lacks now keeps the text
+
+  second.reset();  // a freed form leaves the list
+  Journal().clear();
+  EXPECT_TRUE(SetLanguage(1033));
+  EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"notified: Hello", L"form 1: Form"}));
+}
+
+TEST_F(LanguageChange, LineBreakMarksArriveAsCrLfAndEmptyValuesKeepTheWording) {
+  WriteLang(L"en.txt", Utf8File(L"!LanguageID=1033\r\nrs_test_Hello=\r\nrs_test_Lines=one<BR>two<br>three<Br>four\r\n"
+                                L"TTestLangForm.Label1.Caption=first<bR>second\r\nTTestLangForm.Caption=\r\n"));
+  StartUp();
+  auto form = CreateTestForm(L"1");
+  EXPECT_EQ(rs_test_Lines.str(), L"one\r\ntwo\r\nthree\r\nfour");
+  EXPECT_EQ(form->Label1->Caption(), L"first\r\nsecond");
+  EXPECT_EQ(rs_test_Hello.str(), L"Привет");
+  EXPECT_EQ(form->Caption(), L"Форма");
+}
+
+TEST_F(LangForms, TheFirstFormAppliesTheStoredDefaultLanguageAndLaterOnesOnlyTranslate) {
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  WriteLang(L"ru.txt", Utf8File(L"!LanguageID=1049\r\nrs_test_Hello=Здравствуйте\r\nTTestLangForm.Caption=Окно\r\n"));
+  TIniFile(SettingsFile()).WriteInteger(L"ML", L"!DefaultLanguage", 1049);
+  StartUp();
+
+  // As the entry does: apply the setting, then store the command line's choice.
+  EXPECT_TRUE(SetLanguage(GetDefaultLanguage()));
+  EXPECT_EQ(rs_test_Hello.str(), L"Здравствуйте");
+  EXPECT_FALSE(LanguageChosen);
+  StoreDefaultLanguage(LangEn.ID);
+  EXPECT_EQ(rs_test_Hello.str(), L"Здравствуйте");  // storing changes no text
+
+  auto first = CreateTestForm(L"1");
+  EXPECT_TRUE(LanguageChosen);
+  EXPECT_EQ(first->Caption(), L"Form");
+  EXPECT_EQ(first->Label1->Caption(), L"Label");
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");
+
+  StoreDefaultLanguage(LangRu.ID);
+  auto second = CreateTestForm(L"2");
+  EXPECT_EQ(second->Caption(), L"Form");  // translated into the current language, the setting not read again
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");
+}
+
+TEST_F(LangFiles, HostileFilesNeitherCrashNorHangAndWhatIsReadableIsRead) {
+  // Random bytes.
+  std::mt19937 random(20240607);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  WriteLang(L"noise.txt", noise);
+  // UTF-16 cut in the middle of a character.
+  std::string cut = Utf16File(L"!LanguageID=1031\r\nrs_test_Hello=Hallo\r\nrs_test_Lines=ab");
+  WriteLang(L"cut.txt", cut + "c");
+  // Invalid UTF-8 after the mark.
+  WriteLang(L"badutf8.txt", "\xEF\xBB\xBF!LanguageID=1036\r\nrs_test_Hello=caf\xC3(\xFF\xFE\xC0\xAF)\r\n");
+  // Beyond the size limit.
+  WriteLang(L"huge.txt", "!LanguageID=1040\r\nrs_test_Hello=" + std::string(50 * 1024 * 1024, 'x') + "\r\n");
+  // One line of a million characters.
+  WriteLang(L"long.txt", "!LanguageID=1034\r\nrs_test_Hello=" + std::string(1000000, 'y') + "\r\n");
+  // NUL characters, a line without "=", an empty key, and a value that is a line break only.
+  WriteLang(L"zeros.txt",
+            "!LanguageID=1043\r\nrs_test_Hello=a\0b\r\nno equals sign\r\n=empty key\r\n"
+            "rs_test_Lines=<BR>\rrs_te\0st_Format=x\n"s);
+  WriteLang(L"empty.txt", "");
+  // A template that does not fit the arguments it is given.
+  WriteLang(L"fmt.txt", "!LanguageID=1045\r\nrs_test_Format=%s %d %s\r\n");
+  StartUp();
+
+  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1031, 1034, 1036, 1043, 1045}));
+  THashLangFileStorage& storage = *GetLangManager()->LanguageStorage();
+
+  EXPECT_TRUE(SetLanguage(1031));
+  EXPECT_EQ(rs_test_Hello.str(), L"Hallo");
+  EXPECT_EQ(rs_test_Lines.str(), L"ab");  // the odd last byte is dropped
+
+  EXPECT_TRUE(SetLanguage(1036));
+  const std::wstring cafe = rs_test_Hello.str();
+  EXPECT_EQ(cafe.substr(0, 3), L"caf");
+  EXPECT_NE(cafe.find(L'\xFFFD'), std::wstring::npos);
+
+  EXPECT_FALSE(SetLanguage(1040));
+
+  EXPECT_TRUE(SetLanguage(1034));
+  EXPECT_EQ(rs_test_Hello.str().size(), 1000000u);
+  EXPECT_EQ(rs_test_Hello.str().find_first_not_of(L'y'), std::wstring::npos);
+
+  EXPECT_TRUE(SetLanguage(1043));
+  EXPECT_EQ(storage.Translate(L"rs_test_Hello"), std::wstring(L"a\0b", 3));
+  EXPECT_EQ(storage.Translate(L""), L"empty key");
+  EXPECT_EQ(rs_test_Lines.str(), L"\r\n");
+  EXPECT_EQ(storage.Translate(std::wstring(L"rs_te\0st_Format", 15)), L"x");
+
+  EXPECT_TRUE(SetLanguage(1045));
+  try {
+    Format(rs_test_Format.c_str(), {L"Pavlar82"});
+    ADD_FAILURE() << "no failure";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), L"Format '%s %d %s' invalid or incompatible with argument");
+  }
+}
+
+TEST(LangNotifier, ProcsRunInTheOrderAddedAndLateAdditionsWaitForTheNextChange) {
+  static TLangNotifier* notifier;
+  TLangNotifier own;
+  notifier = &own;
+  Journal().clear();
+  own.AddProc(nullptr);
+  own.AddProc([] { Journal().push_back(L"a"); });
+  own.AddProc([] {
+    Journal().push_back(L"b");
+    notifier->AddProc([] { Journal().push_back(L"late"); });
+  });
+  own.AddProc([] { Journal().push_back(L"a"); });
+  own.OnLangChanged(nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"a", L"b", L"a"}));
+  Journal().clear();
+  own.OnLangChanged(nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"a", L"b", L"a", L"late"}));
+}
