@@ -1,5 +1,6 @@
 #include "PlatformUnits.h"
 
+#include "Objects.h"
 #include "Registry.h"
 #include "SysUtils.h"
 
@@ -7,4 +8,6 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SOSError, L"SOSError");
   RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
   RegisterResourceString(&SRegSetDataFailed, L"SRegSetDataFailed");
+  RegisterResourceString(&SIntfCastError, L"SIntfCastError");
+  RegisterResourceString(&SAbstractError, L"SAbstractError");
 }
