@@ -1,5 +1,6 @@
 #include "PlatformUnits.h"
 
+#include "ComObj.h"
 #include "Objects.h"
 #include "Registry.h"
 #include "SysUtils.h"
@@ -10,4 +11,5 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SRegSetDataFailed, L"SRegSetDataFailed");
   RegisterResourceString(&SIntfCastError, L"SIntfCastError");
   RegisterResourceString(&SAbstractError, L"SAbstractError");
+  RegisterResourceString(&SOleError, L"SOleError");
 }

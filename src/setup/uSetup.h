@@ -1,6 +1,7 @@
 // The setup toolkit: service control, files, firewall and special folders.
 #pragma once
 
+#include "FileObjects.h"
 #include "ProgramPaths.h"
 #include "ResourceStrings.h"
 #include "ServiceControl.h"
