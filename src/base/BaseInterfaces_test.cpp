@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "BaseFoldersIntf.h"
 #include "BaseInterfaces.h"
+#include "BaseLoggerIntf.h"
+#include "LifeCount_test.h"
 
 namespace {
 
@@ -11,20 +14,6 @@ struct ITestService : virtual IInterface {
 
 struct IOtherService : virtual IInterface {
   static constexpr GUID IID = GUIDFromText("{9A8B7C6D-5E4F-4321-8FED-CBA987654321}");
-};
-
-// Constructions and destructions of one fixture class, to prove nothing leaks.
-struct TLifeCount {
-  int Created = 0;
-  int Destroyed = 0;
-  int Alive() const { return Created - Destroyed; }
-};
-
-template <class TSelf>
-struct TCounted {
-  static inline TLifeCount Life;
-  TCounted() { ++Life.Created; }
-  ~TCounted() { ++Life.Destroyed; }
 };
 
 class TFirstService : public TInterfacedObject2, public ITestService, public TCounted<TFirstService> {
@@ -203,9 +192,9 @@ TEST(RegisteredInterfaces, RegisterRefusesClassesThatCannotServe) {
 }
 
 TEST(RegisteredInterfaces, EachCreationPathKeepsItsLifetime) {
-  TFirstService::Life = {};
-  TServiceComponent::Life = {};
-  TSharedService::Life = {};
+  TFirstService::Life.Reset();
+  TServiceComponent::Life.Reset();
+  TSharedService::Life.Reset();
   {
     TRegisteredInterfaces registry;
     registry.Register(ITestService::IID, TFirstService::ClassInfo());
@@ -242,7 +231,7 @@ TEST(RegisteredInterfaces, EachCreationPathKeepsItsLifetime) {
 }
 
 TEST(RegisteredInterfaces, AFailedConversionRaisesTheCastErrorAndLeaksNothing) {
-  TOtherOnly::Life = {};
+  TOtherOnly::Life.Reset();
   TRegisteredInterfaces registry;
   registry.Add(ITestService::IID, TOtherOnly::ClassInfo());  // unchecked, as a careless replacement would be
   try {
@@ -275,6 +264,30 @@ TEST(RegisteredInterfaces, AnImplementerKnowsItsObject) {
   EXPECT_TRUE(object->ClassType().InheritsFrom(TSingletonInterfaced::ClassInfo()));
   EXPECT_FALSE(Supports<IOtherService>(shared));
   TSharedService::Instance.Reset();
+}
+
+TEST(RegisteredInterfaces, StartUpRegistersTheProgramsServicesInUnitOrder) {
+  struct TCase {
+    GUID Interface;
+    const wchar_t* ClassName;
+  };
+  // The module-information registration comes between the first two; its unit checks it.
+  const TCase cases[] = {
+      {IBaseFolders::IID, L"TBaseFoldersWin"},
+      {ILogWriters::IID, L"TBaseLogWriters"},
+      {IBaseLogger::IID, L"TBaseLogger"},
+      {IBaseLogFormatter::IID, L"TBaseLogFormatter"},
+  };
+  const TRegisteredInterfaces& registry = TRegisteredInterfaces::Default();
+  int previous = -1;
+  for (const TCase& c : cases) {
+    int index = 0;
+    while (index < registry.Count() && !SameGUID(registry.Items(index).InterfaceID(), c.Interface)) ++index;
+    ASSERT_LT(index, registry.Count()) << ToNarrow(c.ClassName);
+    EXPECT_GT(index, previous) << ToNarrow(c.ClassName);
+    EXPECT_EQ(registry.Items(index).ClassRef().ClassName(), c.ClassName);
+    previous = index;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "uCRC.h"
 #include "uCommon.h"
 #include "uConstAndTypes.h"
+#include "uErrors.h"
 #include "uModuleInfoImpl.h"
 
 namespace {
@@ -21,6 +22,7 @@ const TUnit kBaseUnits[] = {
     {"SysUtils", SysUtils_Initialization, nullptr},
     {"BaseInterfaces", BaseInterfaces_Initialization, BaseInterfaces_Finalization},
     {"BaseFoldersWin", BaseFoldersWin_Initialization, BaseFoldersWin_Finalization},
+    {"uErrors", nullptr, uErrors_Finalization},
     {"uConstAndTypes", uConstAndTypes_Initialization, uConstAndTypes_Finalization},
     {"uCRC", uCRC_Initialization, uCRC_Finalization},
     {"uModuleInfoImpl", uModuleInfoImpl_Initialization, uModuleInfoImpl_Finalization},

@@ -44,6 +44,16 @@ public:
   using Exception::Exception;
 };
 
+// A file that cannot be created, or written once created.
+class EFCreateError : public Exception {
+public:
+  using Exception::Exception;
+};
+class EWriteError : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Raises EOSError for aErrorCode. Callers read GetLastError right after the
 // failing call and pass it here, so nothing in between can overwrite it.
 [[noreturn]] void RaiseLastOSError(DWORD aErrorCode);
@@ -90,6 +100,9 @@ std::wstring ChangeFileExt(std::wstring_view aPath, std::wstring_view aExt);
 bool FileExists(const std::wstring& aPath);       // an existing file, not a folder
 bool DirectoryExists(const std::wstring& aPath);  // an existing folder
 bool ForceDirectories(const std::wstring& aPath);  // creates every missing level
+// Makes aBytes the whole content of aFileName, replacing any file there. Raises
+// EFCreateError or EWriteError naming the file and the system's reason.
+void SaveBytesToFile(const std::wstring& aFileName, std::string_view aBytes);
 
 // Case-insensitive comparison of whole texts under the user's locale.
 bool SameText(std::wstring_view a, std::wstring_view b);
@@ -106,6 +119,8 @@ void SetDefaultSystemCodePage(UINT aCodePage);
 // The platform's own translatable texts.
 extern TResourceString SOSError;        // "System Error.  Code: %d.\r\n%s%s"
 extern TResourceString SInvalidFormat;  // "Format '%s' invalid or incompatible with argument"
+extern TResourceString SFCreateErrorEx;  // "Cannot create file \"%s\". %s"
+extern TResourceString SFWriteErrorEx;   // "Cannot write to file \"%s\". %s"
 
 // The program's arguments, without the program's own path.
 std::vector<std::wstring> CommandLineArguments();

@@ -11,6 +11,7 @@
 #include "uCRC.h"
 #include "uCommon.h"
 #include "uConstAndTypes.h"
+#include "uErrors.h"
 #include "uModuleInfoImpl.h"
 #include "uSetup.h"
 #include "uSetupFunc.h"
@@ -21,6 +22,9 @@ std::span<const TUnit> ProgramUnits() {
       {"LangTranslator", LangTranslator_Initialization, LangTranslator_Finalization},
       {"BaseInterfaces", BaseInterfaces_Initialization, BaseInterfaces_Finalization},
       {"BaseFoldersWin", BaseFoldersWin_Initialization, BaseFoldersWin_Finalization},
+      // The error unit has no start-up of its own; listed here so that its
+      // catalogue is freed after the constants unit that fills it.
+      {"uErrors", nullptr, uErrors_Finalization},
       {"uConstAndTypes", uConstAndTypes_Initialization, uConstAndTypes_Finalization},
       {"uCRC", uCRC_Initialization, uCRC_Finalization},
       {"uModuleInfoImpl", uModuleInfoImpl_Initialization, uModuleInfoImpl_Finalization},
