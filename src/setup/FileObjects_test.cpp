@@ -68,7 +68,7 @@ TEST(File, VersionTakesTheLowerHalfAndVersionStrAllFourParts) {
       {TestBinFolder() + L"version-7.5.0.1.exe", 1, L"7.5.0.1"},
       {TestBinFolder() + L"version-1.2.3.4.exe", 196612, L"1.2.3.4"},
       {TestBinFolder() + L"version-65535.1.65535.2.exe", 0xFFFF0002u, L"65535.1.65535.2"},  // unsigned throughout
-      {TestBinFolder() + L"version-none.exe", 0, L"0.0.0.0"},
+      {TestBinFolder() + L"standin-noversion.exe", 0, L"0.0.0.0"},
       {TestBinFolder() + L"no such file.exe", 0, L"0.0.0.0"},
       {TestBinFolder() + L"Pavlar.exe", 5 << 16, L"1.0.5.0"},
       {TestBinFolder() + L"standin-9.9.5.0.exe", 5 << 16, L"9.9.5.0"},
@@ -223,7 +223,7 @@ TEST(FileControl, CopiesSourceOverTargetAndHandsBackReplacedFiles) {
 
 TEST_F(ProgramsSubfolder, CreateLinkWithADescriptionMakesItTheArgumentsToo) {
   ASSERT_EQ(Programs.back(), L'\\');
-  TFile file(TestBinFolder() + L"version-none.exe");
+  TFile file(TestBinFolder() + L"version-1.0.0.0.exe");
   file.CreateLink(Sub + L"\\Group\\", L"Pavlar Console");
   const std::wstring link = Programs + Sub + L"\\Group\\Pavlar Console.lnk";
   ASSERT_TRUE(FileExists(link));
@@ -244,7 +244,7 @@ TEST_F(ProgramsSubfolder, CreateLinkWithADescriptionMakesItTheArgumentsToo) {
 }
 
 TEST_F(ProgramsSubfolder, CreateLinkInAFolderReportsThePathThatRemoveLinkDeletes) {
-  TFile file(TestBinFolder() + L"version-none.exe");
+  TFile file(TestBinFolder() + L"version-1.0.0.0.exe");
   std::wstring created = L"stale", removed = L"stale";
   file.CreateLink(Sub, L"Сервер", L"Описание", created);
   EXPECT_EQ(created, Programs + Sub + L"\\Сервер.lnk");
@@ -262,7 +262,7 @@ TEST_F(ProgramsSubfolder, CreateLinkInAFolderReportsThePathThatRemoveLinkDeletes
 }
 
 TEST_F(ProgramsSubfolder, CreateShellLinkReportsAFailedSaveAndRaisesWithoutCom) {
-  const std::wstring target = TestBinFolder() + L"version-none.exe";
+  const std::wstring target = TestBinFolder() + L"version-1.0.0.0.exe";
   WriteTextFile(Temp / L"file", "a file where a folder should be");
   EXPECT_FALSE(CreateShellLink(target, Temp / L"file\\x.lnk", L"d", L"a"));
   EXPECT_TRUE(CreateShellLink(target, Temp / L"a\\b\\x.lnk", L"d", L"a"));
