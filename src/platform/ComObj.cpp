@@ -62,11 +62,6 @@ EOleSysError::EOleSysError(HRESULT aErrorCode, std::wstring aMessage)
 
 void RaiseOleError(HRESULT aErrorCode) { throw EOleSysError(aErrorCode); }
 
-TOleVariant::TOleVariant(bool aValue) : TOleVariant() {
-  FValue.vt = VT_BOOL;
-  FValue.boolVal = aValue ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
 TOleVariant::TOleVariant(int aValue) : TOleVariant() {
   FValue.vt = VT_I4;
   FValue.lVal = aValue;

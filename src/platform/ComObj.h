@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <concepts>
 #include <initializer_list>
 #include <string>
 
@@ -37,9 +38,16 @@ inline HRESULT OleCheck(HRESULT aResult) {
 class TOleVariant {
 public:
   TOleVariant() { VariantInit(&FValue); }
-  TOleVariant(bool aValue);
+  // Only a real bool: a pointer or a text must not become VT_BOOL.
+  template <typename T>
+    requires std::same_as<T, bool>
+  TOleVariant(T aValue) : TOleVariant() {
+    FValue.vt = VT_BOOL;
+    FValue.boolVal = aValue ? VARIANT_TRUE : VARIANT_FALSE;
+  }
   TOleVariant(int aValue);
   TOleVariant(const std::wstring& aValue);
+  TOleVariant(const wchar_t* aValue) : TOleVariant(std::wstring(aValue ? aValue : L"")) {}
   TOleVariant(IDispatch* aValue);  // takes a reference of its own
   TOleVariant(const TOleVariant& aOther);
   TOleVariant& operator=(const TOleVariant& aOther);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileObjects.h"
+#include "Firewall.h"
 #include "ProgramPaths.h"
 #include "ResourceStrings.h"
 #include "ServiceControl.h"
