@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "FirewallDouble_test.h"
 #include "Raised_test.h"
 #include "StandInServices.h"
 #include "TestSupport.h"
@@ -63,4 +64,50 @@ TEST(Firewall, WithItsServiceRunningTheSystemObjectsAreAsked) {
     EXPECT_EQ(raised.Code, CO_E_NOTINITIALIZED);
   }
   EXPECT_EQ(raisedByMissingFile.Message, NoCopyLiteral);
+}
+
+TEST(Firewall, SwitchProgrammAddsOneEntryWithFiveProperties) {
+  TStandInService firewall(L"Pavlar.exe", L"MpsSvc");
+  ASSERT_TRUE(StartServiceAndWait(L"MpsSvc"));
+  TFirewallDouble double_;
+  EXPECT_TRUE(Firewall_Enabled());
+  const std::wstring exe = TestBinFolder() + L"Pavlar.exe";
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    size_t before = double_.CreatedApplications().size();
+    Firewall_SwitchProgramm(exe, L"Сервер Pavlar82", enabled);
+    ASSERT_EQ(double_.CreatedApplications().size(), before + 1);
+    TRecordingObject& entry = *double_.CreatedApplications().back();
+    EXPECT_EQ(entry.PutOrder,
+              (std::vector<std::wstring>{L"ProcessImageFileName", L"Name", L"Scope", L"IpVersion", L"Enabled"}));
+    EXPECT_EQ(entry.Properties[L"ProcessImageFileName"].Type(), VT_BSTR);
+    EXPECT_STREQ(entry.Properties[L"ProcessImageFileName"].Get().bstrVal, exe.c_str());
+    EXPECT_STREQ(entry.Properties[L"Name"].Get().bstrVal, L"Сервер Pavlar82");
+    EXPECT_EQ(entry.Properties[L"Scope"].Type(), VT_I4);
+    EXPECT_EQ(entry.Properties[L"Scope"].Get().lVal, 0) << "any address";
+    EXPECT_EQ(entry.Properties[L"IpVersion"].Type(), VT_I4);
+    EXPECT_EQ(entry.Properties[L"IpVersion"].Get().lVal, 2) << "any IP version";
+    EXPECT_EQ(entry.Properties[L"Enabled"].Type(), VT_BOOL);
+    EXPECT_EQ(entry.Properties[L"Enabled"].Get().boolVal, enabled ? VARIANT_TRUE : VARIANT_FALSE);
+    ASSERT_EQ(double_.Applications().Added.size(), before + 1);
+    EXPECT_EQ(double_.Applications().Added.back().Get().pdispVal, static_cast<IDispatch*>(&entry));
+  }
+}
+
+TEST(Firewall, AFailingProfileReadsAsSwitchedOffAndAFailingListRaises) {
+  TStandInService firewall(L"Pavlar.exe", L"MpsSvc");
+  ASSERT_TRUE(StartServiceAndWait(L"MpsSvc"));
+  TFirewallDouble double_;
+  double_.Profile().Properties[L"FirewallEnabled"] = TOleVariant(false);
+  EXPECT_FALSE(Firewall_Enabled());
+  double_.Profile().Failures[L"FirewallEnabled"] = E_ACCESSDENIED;
+  TRaisedError raised = RaisedError([&] { EXPECT_FALSE(Firewall_Enabled()); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkNone);
+
+  double_.Profile().Failures[L"AuthorizedApplications"] = E_ACCESSDENIED;
+  raised = RaisedError([&] { Firewall_SwitchProgramm(TestBinFolder() + L"Pavlar.exe", L"Pavlar82", true); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOleError);
+  EXPECT_EQ(raised.Code, E_ACCESSDENIED);
+  EXPECT_EQ(raised.Message, SysErrorMessage(static_cast<DWORD>(E_ACCESSDENIED)));
+  EXPECT_TRUE(double_.Applications().Added.empty()) << "an entry half set up is not added";
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "FirewallDouble_test.h"
 #include "Raised_test.h"
 #include "StandInServices.h"
 #include "TestSupport.h"
@@ -75,6 +76,49 @@ TEST_F(ServicePairFiles, InstallRunsBothExecutablesThenOpensThePair) {
       control.Install();  // installed: left alone
       EXPECT_EQ(Calls(Main).size(), 1u);
       EXPECT_EQ(Calls(Sentinel).size(), 1u);
+    }
+    ASSERT_TRUE(RemoveService(L"Pavlar82"));
+    ASSERT_TRUE(RemoveService(L"Pavlar82Sentinel"));
+  }
+}
+
+TEST_F(ServicePairFiles, InstallAdmitsTheMainExecutableThroughAFirewallThatRunsAndIsOn) {
+  const struct {
+    const wchar_t* Case;
+    bool FirewallRunning;
+    bool FirewallOn;
+    int ManagersCreated;
+    bool EntryAdded;
+  } cases[] = {
+      {L"firewall service stopped", false, true, 0, false},
+      {L"running, switched off", true, false, 1, false},
+      {L"running and on", true, true, 2, true},  // one to ask whether it is on, one to add the entry
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Case));
+    std::unique_ptr<TStandInService> firewall;
+    if (c.FirewallRunning) {
+      firewall = std::make_unique<TStandInService>(L"Pavlar.exe", L"MpsSvc");
+      ASSERT_TRUE(StartServiceAndWait(L"MpsSvc"));
+    }
+    TFirewallDouble double_;
+    double_.Profile().Properties[L"FirewallEnabled"] = TOleVariant(c.FirewallOn);
+    {
+      TServiceControl control;
+      control.SetName(L"Pavlar82");
+      control.SetSentinelName(L"Pavlar82Sentinel");
+      control.SetFileName(Main);
+      control.SetSentinelFileName(Sentinel);
+      control.Install();
+      EXPECT_TRUE(control.Installed());
+    }
+    EXPECT_EQ(double_.ManagersCreated(), c.ManagersCreated);
+    ASSERT_EQ(double_.Applications().Added.size(), c.EntryAdded ? 1u : 0u);
+    if (c.EntryAdded) {
+      TRecordingObject& entry = *double_.CreatedApplications().back();
+      EXPECT_STREQ(entry.Properties[L"ProcessImageFileName"].Get().bstrVal, Main.c_str());
+      EXPECT_STREQ(entry.Properties[L"Name"].Get().bstrVal, L"Pavlar82") << "the service's display name";
+      EXPECT_EQ(entry.Properties[L"Enabled"].Get().boolVal, VARIANT_TRUE);
     }
     ASSERT_TRUE(RemoveService(L"Pavlar82"));
     ASSERT_TRUE(RemoveService(L"Pavlar82Sentinel"));
