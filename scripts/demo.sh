@@ -26,7 +26,7 @@ echo "== Creating a sandbox Windows in $WINEPREFIX"
 echo "== Installing the demo product (its main service stops slowly, so the splash stays up a moment)"
 demo install /slowstop:2500
 echo "== Installed:"
-demo report
+demo report | tee "$out/before.txt"
 
 echo "== Running uninstall.exe from the product folder"
 marker="$out/splash-up"
@@ -40,5 +40,12 @@ if [[ -e "$marker" ]]; then
 fi
 wait "$runner"
 
-echo "== After the removal:"
-demo report
+demo report >"$out/after.txt"
+echo "== Removed:"
+diff "$out/before.txt" "$out/after.txt" | sed -n 's/^< /  /p' || true
+echo "== Remains:"
+if grep -q 'uninstall.exe' "$out/after.txt"; then
+  echo "  uninstall.exe and its folder: Windows does not delete a program while it runs,"
+  echo "  so the copy that did the removal stays behind (a second run from elsewhere removes it)."
+fi
+grep -E 'key|service' "$out/after.txt" | grep -vE 'gone|not installed' || echo "  no service and no registry entry of the product"

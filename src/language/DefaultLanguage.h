@@ -1,11 +1,48 @@
-// The machine-wide default language: "Settings.ini" in "HelmEquipment\" under
-// the common application-data folder, section "ML", key "!DefaultLanguage".
+// The machine-wide default language: one language identifier kept in
+// "Settings.ini" in "HelmEquipment\" under the common application-data
+// folder, section "ML", key "!DefaultLanguage", one value for every user and
+// every run. Russian and English are the languages known by name; any other
+// value gives way to a default that depends on the installed keyboards.
 #pragma once
 
 #include <windows.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
+// The language to start in; a missing or foreign stored value is replaced in
+// the file by this machine's default. Russian in generation mode, whatever
+// is stored. Raises "Unable to write to %s" when that replacement fails.
 LANGID GetDefaultLanguage();
+// Stores NormalizeLanguage(aLanguageID); nothing in generation mode. The
+// current language stays until the setting is read again.
 void StoreDefaultLanguage(LANGID aLanguageID);
+// aLanguageID when it is Russian or English; otherwise Russian when a Russian
+// keyboard layout is loaded, English when not.
+LANGID NormalizeLanguage(LANGID aLanguageID);
+// Whether a Russian layout is among the keyboard layouts loaded for the user.
+bool HasRussianKeyboard();
+// Whether one of aLayouts is Russian: its low 16 bits name a language whose
+// LOCALE_ILANGUAGE reads "0419".
+bool HasRussianKeyboard(std::span<const HKL> aLayouts);
+// The settings file's path; creates its folder and opens it to everyone
+// (GrantEveryoneModifyAccess), dropping any failure of either.
 std::wstring GetSettingsFileName();
+
+// What everyone may do in the settings folder, and inherit to what is in it:
+// read, write, create and delete files, not change permissions or owners.
+inline constexpr DWORD kEveryoneSettingsAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+// Adds an allow entry for Everyone with kEveryoneSettingsAccess, inherited by
+// subfolders and files, to aPath's access list, unless an Everyone allow
+// entry that applies to the folder and is inherited grants that already. A
+// folder without an access list is open to all and left alone; so is a link,
+// whose access list is its target's. Raises the OS error of a failed call.
+void GrantEveryoneModifyAccess(const std::wstring& aPath);
+
+// Test double seam: where the keyboard layouts loaded for the user come from.
+// The system's list by default (GetKeyboardLayoutList, up to 40 layouts);
+// Wine loads no second layout, so tests put their own lists here. Returns the
+// source it replaces; null puts the system's back.
+using TKeyboardLayoutsSource = std::vector<HKL> (*)();
+TKeyboardLayoutsSource SetKeyboardLayoutsSource(TKeyboardLayoutsSource aSource);

@@ -7,13 +7,23 @@ TComponent::TComponent(TComponent* aOwner) : FOwner(aOwner) {
 }
 
 TComponent::~TComponent() {
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+TComponent* TComponent::FindComponent(std::wstring_view aName) const {
+  for (TComponent* component : FComponents)
+    if (component->Name() == aName) return component;
+  return nullptr;
+}
+
+void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* component = FComponents.back();
     FComponents.pop_back();
     component->FOwner = nullptr;  // already out of the list: it must not look for itself there
     delete component;
   }
-  if (FOwner) FOwner->RemoveComponent(this);
 }
 
 void TComponent::RemoveComponent(TComponent* aComponent) {

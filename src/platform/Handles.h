@@ -68,6 +68,9 @@ inline void Module(HMODULE h) { FreeLibrary(h); }
 inline void Window(HWND h) { DestroyWindow(h); }
 inline void Gdi(HGDIOBJ h) { DeleteObject(h); }
 inline void Com(IUnknown* p) { p->Release(); }
+inline void MemoryDC(HDC h) { DeleteDC(h); }
+inline void Local(HLOCAL h) { LocalFree(h); }
+inline void Sid(PSID h) { FreeSid(h); }
 }  // namespace handle_closers
 
 using TOwnedKernelHandle = TOwnedHandle<TNullOrMinusOneIsInvalid<handle_closers::Kernel>>;
@@ -77,6 +80,29 @@ using TOwnedServiceHandle = TOwnedHandle<TNullIsInvalid<SC_HANDLE, handle_closer
 using TOwnedModule = TOwnedHandle<TNullIsInvalid<HMODULE, handle_closers::Module>>;
 using TOwnedWindow = TOwnedHandle<TNullIsInvalid<HWND, handle_closers::Window>>;
 using TOwnedGdiObject = TOwnedHandle<TNullIsInvalid<HGDIOBJ, handle_closers::Gdi>>;
+using TOwnedMemoryDC = TOwnedHandle<TNullIsInvalid<HDC, handle_closers::MemoryDC>>;  // CreateCompatibleDC
+using TOwnedLocalMemory = TOwnedHandle<TNullIsInvalid<HLOCAL, handle_closers::Local>>;  // LocalAlloc and the APIs that use it
+using TOwnedSid = TOwnedHandle<TNullIsInvalid<PSID, handle_closers::Sid>>;  // AllocateAndInitializeSid
+
+// A window's device context (GetDC), released with the object.
+class TWindowDC {
+public:
+  explicit TWindowDC(HWND aWindow) : FWindow(aWindow), FDC(GetDC(aWindow)) {}
+  ~TWindowDC() {
+    if (FDC) {
+      DWORD lastError = GetLastError();
+      ReleaseDC(FWindow, FDC);
+      SetLastError(lastError);
+    }
+  }
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+  HDC Get() const { return FDC; }
+
+private:
+  HWND FWindow;
+  HDC FDC;
+};
 
 // A COM interface pointer that releases its reference.
 template <typename T>

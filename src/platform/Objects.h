@@ -224,7 +224,8 @@ public:
 
   static const TClass& ClassInfo();
   virtual const TClass& ClassType() const;
-  std::wstring ClassName() const { return ClassType().ClassName(); }
+  // The class's name; the form classes of the GUI layer answer their own.
+  virtual std::wstring ClassName() const { return ClassType().ClassName(); }
   // The interface aIID as the object's class declares it, not counted; null when it does not.
   void* GetInterface(const GUID& aIID);
 };

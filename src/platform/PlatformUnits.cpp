@@ -1,7 +1,9 @@
 #include "PlatformUnits.h"
 
 #include "ComObj.h"
+#include "IniFiles.h"
 #include "Objects.h"
+#include "Picture.h"
 #include "Registry.h"
 #include "SysUtils.h"
 
@@ -13,5 +15,8 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SFWriteErrorEx, L"SFWriteErrorEx");
   RegisterResourceString(&SIntfCastError, L"SIntfCastError");
   RegisterResourceString(&SAbstractError, L"SAbstractError");
+  RegisterResourceString(&SIniFileWriteError, L"SIniFileWriteError");
+  RegisterResourceString(&SResNotFound, L"SResNotFound");
+  RegisterResourceString(&SInvalidImage, L"SInvalidImage");
   RegisterResourceString(&SOleError, L"SOleError");
 }

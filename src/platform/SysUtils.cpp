@@ -80,6 +80,42 @@ bool ForceDirectories(const std::wstring& aPath) {
   return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+int StrToIntDef(std::wstring_view aText, int aDefault) {
+  size_t i = 0;
+  while (i < aText.size() && aText[i] == L' ') ++i;
+  bool negative = false;
+  if (i < aText.size() && (aText[i] == L'-' || aText[i] == L'+')) negative = aText[i++] == L'-';
+  unsigned base = 10;
+  if (i < aText.size() && aText[i] == L'$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < aText.size() && aText[i] == L'0' && (aText[i + 1] == L'x' || aText[i + 1] == L'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == aText.size()) return aDefault;
+  uint64_t value = 0;
+  for (; i < aText.size(); ++i) {
+    const wchar_t c = aText[i];
+    unsigned digit = 16;
+    if (c >= L'0' && c <= L'9') {
+      digit = c - L'0';
+    } else if (c >= L'a' && c <= L'f') {
+      digit = c - L'a' + 10;
+    } else if (c >= L'A' && c <= L'F') {
+      digit = c - L'A' + 10;
+    }
+    if (digit >= base) return aDefault;
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFu) return aDefault;
+  }
+  if (base == 10 && value > (negative ? 0x80000000u : 0x7FFFFFFFu)) return aDefault;
+  // Two's complement in 32 bits, as the platform's own conversion gives it.
+  uint32_t bits = static_cast<uint32_t>(value);
+  if (negative) bits = 0u - bits;
+  return static_cast<int32_t>(bits);
+}
+
 bool SameText(std::wstring_view a, std::wstring_view b) {
   return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
                         static_cast<int>(b.size())) == CSTR_EQUAL;

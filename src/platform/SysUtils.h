@@ -104,6 +104,12 @@ bool ForceDirectories(const std::wstring& aPath);  // creates every missing leve
 // EFCreateError or EWriteError naming the file and the system's reason.
 void SaveBytesToFile(const std::wstring& aFileName, std::string_view aBytes);
 
+// The integer a text holds: optional leading spaces and sign, then decimal
+// digits, or hexadecimal digits after "$" or "0x" (any letter case), and
+// nothing after them; aDefault for anything else and for values outside the
+// 32-bit range (hexadecimal up to FFFFFFFF, taken as its 32 bits).
+int StrToIntDef(std::wstring_view aText, int aDefault);
+
 // Case-insensitive comparison of whole texts under the user's locale.
 bool SameText(std::wstring_view a, std::wstring_view b);
 std::wstring AnsiLowerCase(std::wstring_view aText);

@@ -2,11 +2,13 @@
 // entry under the Uninstall key.
 #include <windows.h>
 
+#include "FolderTree.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "Registry.h"
 #include "SysUtils.h"
+#include "uSetup.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -16,7 +18,17 @@ std::wstring ProgramFiles() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PRO
 
 }  // namespace
 
-void RemoveProduct() {}
+void RemoveProduct() {
+  {
+    TServiceControl services;  // released on every path, a failure included
+    services.SetName(kMainServiceName);
+    services.SetSentinelName(kSentinelServiceName);
+    services.Uninstall();
+    DeleteProductFiles();
+  }
+  const std::wstring folder = ProgramFiles() + kProductFolder;
+  ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr);
+}
 
 void DeleteProductFiles() {
   for (const wchar_t* relative : kProductFiles) {

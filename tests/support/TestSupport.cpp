@@ -62,12 +62,14 @@ std::string ReadTextFile(const std::wstring& aPath) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-DWORD RunAndWait(const std::wstring& aCommandLine, DWORD aTimeoutMs) {
+namespace {
+
+DWORD StartAndWait(const wchar_t* aProgram, const std::wstring& aCommandLine, DWORD aTimeoutMs) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(aProgram, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
     return static_cast<DWORD>(-1);
   }
@@ -83,6 +85,16 @@ DWORD RunAndWait(const std::wstring& aCommandLine, DWORD aTimeoutMs) {
   return code;
 }
 
+}  // namespace
+
+DWORD RunAndWait(const std::wstring& aCommandLine, DWORD aTimeoutMs) {
+  return StartAndWait(nullptr, aCommandLine, aTimeoutMs);
+}
+
+DWORD RunProgramAndWait(const std::wstring& aProgram, const std::wstring& aArguments, DWORD aTimeoutMs) {
+  return StartAndWait(aProgram.c_str(), L"\"" + aProgram + L"\" " + aArguments, aTimeoutMs);
+}
+
 THeldFile::THeldFile(const std::wstring& aPath)
     : FHandle(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
   if (FHandle == INVALID_HANDLE_VALUE) ADD_FAILURE() << "cannot hold " << ToNarrow(aPath) << ": " << GetLastError();
@@ -90,4 +102,81 @@ THeldFile::THeldFile(const std::wstring& aPath)
 
 THeldFile::~THeldFile() {
   if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+}
+
+namespace {
+
+using TWineUnixFileName = char*(CDECL*)(const wchar_t*);
+
+TWineUnixFileName WineUnixFileName() {
+  return reinterpret_cast<TWineUnixFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::string UnixFileName(const std::wstring& aPath) {
+  char* name = WineUnixFileName()(ExcludeTrailingPathDelimiter(aPath).c_str());
+  if (!name) {
+    ADD_FAILURE() << "no Linux name for " << ToNarrow(aPath);
+    return {};
+  }
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Starts a Linux program under Wine. Wine hands back no process handle for it,
+// so the caller watches for the program's effect instead of waiting on it.
+void StartLinuxProgram(const std::wstring& aCommandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  std::wstring line = aCommandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
+  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+}
+
+// Waits up to five seconds for aDone.
+template <typename TCondition>
+bool WaitFor(TCondition aDone) {
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    if (aDone()) return true;
+    Sleep(20);
+  }
+  return aDone();
+}
+
+bool IsFolderLink(const std::wstring& aPath) {
+  DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(aPath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+bool RunningUnderWine() { return WineUnixFileName() != nullptr; }
+
+TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
+    : FLink(ExcludeTrailingPathDelimiter(aLink)) {
+  if (RunningUnderWine()) {
+    // Linux paths here come from the prefix and hold no quote or space that
+    // would need escaping; Wine splits the command line like a Windows one.
+    StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aTarget)) + L"\" \"" + ToWide(UnixFileName(FLink)) + L"\"");
+  } else if (!CreateSymbolicLinkW(FLink.c_str(), ExcludeTrailingPathDelimiter(aTarget).c_str(),
+                                  SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    ADD_FAILURE() << "cannot link " << ToNarrow(FLink) << ": " << GetLastError();
+  }
+  if (!WaitFor([&] { return IsFolderLink(FLink); })) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
+}
+
+TFolderLink::~TFolderLink() {
+  if (RunningUnderWine()) {
+    // Wine's own calls would act on the target; rm takes the link alone.
+    std::string link = UnixFileName(FLink);
+    StartLinuxProgram(L"/bin/rm -f \"" + ToWide(link) + L"\"");
+    if (!WaitFor([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+      ADD_FAILURE() << "the link " << link << " stayed";
+  } else {
+    RemoveDirectoryW(FLink.c_str());
+  }
 }

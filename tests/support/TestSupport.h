@@ -34,6 +34,9 @@ void RemoveTree(const std::wstring& aPath);
 // Runs a command line, waits up to aTimeoutMs, and returns its exit code
 // (STILL_ACTIVE after a timeout, the process then terminated).
 DWORD RunAndWait(const std::wstring& aCommandLine, DWORD aTimeoutMs = 120000);
+// The same for the program file aProgram named exactly, so that a file without
+// the ".exe" extension runs too; aArguments follow its quoted path.
+DWORD RunProgramAndWait(const std::wstring& aProgram, const std::wstring& aArguments, DWORD aTimeoutMs = 120000);
 
 // Holds a file open without delete sharing, as a process that uses it would.
 class THeldFile {
@@ -46,3 +49,21 @@ public:
 private:
   HANDLE FHandle;
 };
+
+// A directory link at aLink (which must not exist) pointing at the folder
+// aTarget, removed again when the object goes; the target is never touched.
+// Under Wine, whose own link calls create nothing, it is a Linux symbolic link
+// made by /bin/ln, which Wine shows as a folder with a reparse point.
+class TFolderLink {
+public:
+  TFolderLink(const std::wstring& aLink, const std::wstring& aTarget);
+  ~TFolderLink();
+  TFolderLink(const TFolderLink&) = delete;
+  TFolderLink& operator=(const TFolderLink&) = delete;
+
+private:
+  std::wstring FLink;
+};
+
+// Whether the tests run under Wine.
+bool RunningUnderWine();

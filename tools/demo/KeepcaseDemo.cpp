@@ -1,13 +1,19 @@
 // keepcase-demo: the Windows side of the demo and of the removal benchmark.
 //
-//   keepcase-demo install [/slowstop:MS]   install the demo product from this program's folder
+//   keepcase-demo install [/stopped] [args...]
+//                                          install the demo product from this program's folder;
+//                                          args go to the main executable's self-registration,
+//                                          /stopped leaves both services stopped
 //   keepcase-demo report                   print what of the product is on the machine
 //   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
 //                                          and time; create MARKER once its splash window shows
+//   keepcase-demo bench [RUNS]             install and remove the product RUNS times and print
+//                                          the removal's time beside the pauses it must take
 //
 // Output is plain ASCII: Wine turns other text on a pipe into question marks.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -87,10 +93,16 @@ int Install(const std::vector<std::wstring>& aArguments) {
   // The executables register their services themselves, as they do for the
   // product's installer; extra arguments go to the main one only.
   std::wstring extra;
-  for (const std::wstring& argument : aArguments) extra += L" " + argument;
+  bool start = true;
+  for (const std::wstring& argument : aArguments) {
+    if (argument == L"/stopped")
+      start = false;
+    else
+      extra += L" \"" + argument + L"\"";
+  }
   Run(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
   Run(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
-  bool started = StartService(kMainServiceName) && StartService(kSentinelServiceName);
+  bool started = !start || (StartService(kMainServiceName) && StartService(kSentinelServiceName));
   RegisterUninstall(true);
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kProductKey) + L"\\Components").c_str(), 0, nullptr, 0,
@@ -196,6 +208,35 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   return 0;
 }
 
+double TimedRunMs(const std::wstring& aCommandLine) {
+  auto begin = std::chrono::steady_clock::now();
+  Run(aCommandLine);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// The removal's own overhead is what is left of its time after the program's
+// start-up (the entry probe runs the same start-up and removes nothing) and
+// the pauses the removal must take: 100 ms after the stop request and 200 ms
+// after each of the four product files it finds.
+int Bench(const std::vector<std::wstring>& aArguments) {
+  const int runs = aArguments.empty() ? 5 : std::max(1, _wtoi(aArguments[0].c_str()));
+  const double pausesMs = 100 + 4 * 200;
+  const std::wstring bin = GetProgramPath();
+  double removalTotal = 0, startupTotal = 0;
+  std::printf("run  removal ms  start-up ms  prescribed pauses ms  overhead ms\n");
+  for (int i = 1; i <= runs; ++i) {
+    if (Install({}) != 0) return 1;
+    double removal = TimedRunMs(L"\"" + bin + L"uninstall.exe\"");
+    double startup = TimedRunMs(L"\"" + bin + L"entry-probe.exe\"");
+    std::printf("%3d  %10.0f  %11.0f  %20.0f  %11.0f\n", i, removal, startup, pausesMs, removal - startup - pausesMs);
+    removalTotal += removal;
+    startupTotal += startup;
+  }
+  std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f\n", removalTotal / runs, startupTotal / runs, pausesMs,
+              (removalTotal - startupTotal) / runs - pausesMs);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -204,6 +245,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"install") return Install(arguments);
   if (command == L"report") return Report();
   if (command == L"run") return RunUninstall(arguments);
-  Say(L"usage: keepcase-demo install [/slowstop:MS] | report | run [MARKER] [args...]");
+  if (command == L"bench") return Bench(arguments);
+  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | run [MARKER] [args...] | bench [RUNS]");
   return 2;
 }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Benchmark: installs the demo product in a prefix of its own and removes it
+# several times, printing the removal's time beside the pauses it must take.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" >/dev/null
+source "$root/scripts/wine-env.sh"
+export WINEPREFIX="$root/build/bench-removal"
+trap stop_wine EXIT
+start_display
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wine64 "$root/build/x64/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'

@@ -1,0 +1,194 @@
+#include "FolderTree.h"
+
+#include <windows.h>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "Handles.h"
+#include "SysUtils.h"
+
+namespace {
+
+bool IsDotEntry(const wchar_t* aName) {
+  return aName[0] == L'.' && (aName[1] == L'\0' || (aName[1] == L'.' && aName[2] == L'\0'));
+}
+
+// The basic information level skips the short names nobody here reads, and the
+// large fetch brings entries in bigger batches. Systems before Windows 7 refuse
+// both, so they get the plain search.
+TOwnedFindHandle FindFirst(const std::wstring& aPattern, WIN32_FIND_DATAW& aData) {
+  TOwnedFindHandle find(FindFirstFileExW(aPattern.c_str(), FindExInfoBasic, &aData, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH));
+  if (!find && GetLastError() == ERROR_INVALID_PARAMETER)
+    find.Reset(FindFirstFileExW(aPattern.c_str(), FindExInfoStandard, &aData, FindExSearchNameMatch, nullptr, 0));
+  return find;
+}
+
+// Searches aFolder (ending in "\") for aMask and, depth first, every subfolder
+// that aVisit asks to enter, handing aVisit each entry but "." and ".." with its
+// full path and attributes in the order the file system delivers them; a
+// folder's own entries come right after it, before its next sibling. Open
+// searches are kept on a stack of their own rather than the thread's, so a
+// tree of any depth cannot overflow it.
+template <typename TVisit>
+void SearchTree(const std::wstring& aFolder, const std::wstring& aMask, TVisit&& aVisit) {
+  struct TSearch {
+    std::wstring Folder;
+    TOwnedFindHandle Find;
+  };
+  std::vector<TSearch> searches;
+  WIN32_FIND_DATAW data;
+  auto open = [&](std::wstring aSubfolder) {
+    TOwnedFindHandle find = FindFirst(aSubfolder + aMask, data);
+    if (!find) return false;
+    searches.push_back({std::move(aSubfolder), std::move(find)});
+    return true;
+  };
+
+  bool haveEntry = open(aFolder);
+  while (!searches.empty()) {
+    if (!haveEntry) {
+      searches.pop_back();
+      if (searches.empty()) break;
+    } else if (!IsDotEntry(data.cFileName)) {
+      std::wstring path = searches.back().Folder + data.cFileName;
+      if (aVisit(path, data.dwFileAttributes) && open(path + L'\\')) continue;  // data holds the first entry inside
+    }
+    haveEntry = FindNextFileW(searches.back().Find.Get(), &data);
+  }
+}
+
+bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+
+// The removal runs with administrator rights over a tree that others may have
+// written into. A junction, mount point or directory link inside it could lead
+// anywhere on the machine, so such an entry is never entered: its contents are
+// neither listed for copying or deleting nor searched for folders. A move or a
+// delete still lists the link itself as a folder, and removing it like an empty
+// folder removes the link, never what it points at.
+bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+
+class TFolderTreeProcessor {
+public:
+  TFolderTreeProcessor(std::wstring aSource, std::wstring aTarget, const std::wstring& aMask, bool aRecursive,
+                       bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy)
+      : FSource(std::move(aSource)),
+        FTarget(std::move(aTarget)),
+        FMask(aMask),
+        FRecursive(aRecursive),
+        FClearReadOnly(aClearReadOnly),
+        FOnBeforeCopy(aOnBeforeCopy) {}
+
+  void Run(TFolderTreeAction aAction) {
+    // The whole list is made before the first file is touched, so files that
+    // appear meanwhile (copies made inside the source tree) are not processed.
+    CollectFiles(FSource);
+    for (const std::wstring& file : FWorkList) {
+      switch (aAction) {
+        case ftaCopy: {
+          std::wstring target = TargetOf(file);
+          ForceDirectories(ExtractFilePath(target));
+          CopyOneFile(file, target);
+          break;
+        }
+        case ftaMove: {
+          std::wstring target = TargetOf(file);
+          ForceDirectories(ExtractFilePath(target));
+          if (CopyOneFile(file, target)) DeleteOneFile(file);
+          break;
+        }
+        case ftaDelete:
+          DeleteOneFile(file);
+          break;
+      }
+    }
+    if (aAction != ftaMove && aAction != ftaDelete) return;
+
+    FWorkList.clear();
+    CollectFolders(FSource);
+    // Best effort: a folder that still holds something stays.
+    for (const std::wstring& folder : FWorkList) RemoveDirectoryW(folder.c_str());
+  }
+
+private:
+  std::wstring TargetOf(const std::wstring& aSourceFile) const { return FTarget + aSourceFile.substr(FSource.size()); }
+
+  void CollectFiles(const std::wstring& aFolder) {
+    SearchTree(aFolder, FMask, [this](const std::wstring& aPath, DWORD aAttributes) {
+      if (!IsFolder(aAttributes)) {
+        FWorkList.push_back(aPath);
+        return false;
+      }
+      return FRecursive && MayEnter(aAttributes);
+    });
+  }
+
+  // Every folder goes to the front of the list as soon as it is found, and the
+  // folders inside it are found after it, so each stands ahead of the folder
+  // that holds it; the start folder comes last. Removing in list order empties
+  // the tree from the bottom up. The descent ignores FRecursive on purpose:
+  // empty folders anywhere below go even when only the top files were processed.
+  void CollectFolders(const std::wstring& aFolder) {
+    SearchTree(aFolder, FMask, [this](const std::wstring& aPath, DWORD aAttributes) {
+      if (!IsFolder(aAttributes)) return false;
+      FWorkList.push_front(aPath);
+      return MayEnter(aAttributes);
+    });
+    FWorkList.push_back(aFolder);
+  }
+
+  void ClearReadOnly(const std::wstring& aFileName) {
+    DWORD attributes = GetFileAttributesW(aFileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+
+  // True when the copy was made. The read-only attribute is cleared before the
+  // copy so that an earlier read-only copy can be overwritten, and after it
+  // because the copy takes over the source's attributes.
+  bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget) {
+    if (FClearReadOnly) ClearReadOnly(aTarget);
+    bool proceed = true;
+    if (FOnBeforeCopy) FOnBeforeCopy(aSource, aTarget, proceed);
+    bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
+    if (FClearReadOnly) ClearReadOnly(aTarget);
+    return copied;
+  }
+
+  // A listed file that can no longer be reached means the tree changed under
+  // us; that alone stops the run. A file that cannot be deleted stays.
+  void DeleteOneFile(const std::wstring& aFileName) {
+    DWORD attributes = GetFileAttributesW(aFileName.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      DWORD error = GetLastError();
+      RaiseLastOSError(error);
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    DeleteFileW(aFileName.c_str());
+  }
+
+  const std::wstring FSource;  // with its trailing "\"
+  const std::wstring FTarget;  // with its trailing "\"
+  const std::wstring& FMask;
+  const bool FRecursive;
+  const bool FClearReadOnly;
+  const TBeforeFileCopyEvent& FOnBeforeCopy;
+  // Full paths, first of the files, later of the folders, in the order found.
+  std::deque<std::wstring> FWorkList;
+};
+
+}  // namespace
+
+void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
+                       TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
+                       const TBeforeFileCopyEvent& AOnBeforeCopy) {
+  // An empty source would become "\", the root of the current drive: never
+  // what a caller means, and far too much to delete by mistake.
+  if (ASource.empty()) return;
+  TFolderTreeProcessor processor(IncludeTrailingPathDelimiter(ASource), IncludeTrailingPathDelimiter(ATarget), AMask,
+                                 ARecursive, AClearReadOnly, AOnBeforeCopy);
+  processor.Run(AAction);
+}

@@ -1,0 +1,41 @@
+// Copying, moving or deleting a whole folder tree in one call: the complete
+// file list is gathered first, then each file is acted on, and after a move or
+// a delete the emptied folders are removed from the bottom up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What ProcessFolderTree does with each file; any other value does nothing.
+enum TFolderTreeAction : uint8_t {
+  ftaCopy = 0,    // copy each file to the same relative place under the target
+  ftaMove = 1,    // copy each file, delete the source once its copy is made, remove emptied folders
+  ftaDelete = 2,  // delete each file, then remove emptied folders
+};
+
+// Called once per file before it is copied, with both full paths. AContinue
+// comes in true; setting it to false skips that file (a move then leaves the
+// source file where it is). Bind an object's method with a capturing lambda.
+using TBeforeFileCopyEvent =
+    std::function<void(const std::wstring& ASource, const std::wstring& ATarget, bool& AContinue)>;
+
+// Processes every file of ASource whose name matches AMask (the mask also
+// picks the subfolders searched) with AAction. ARecursive false keeps to the
+// files directly in ASource; the emptied-folder removal after a move or a
+// delete always covers the whole tree, ASource itself last. AClearReadOnly
+// clears the read-only attribute of each target file before and after its
+// copy. ATarget is not used by ftaDelete.
+//
+// Folder entries that are reparse points (junctions, mount points, directory
+// links) are never entered: a move or a delete removes the link like an empty
+// folder and leaves what it points at alone. ASource itself is taken as given.
+//
+// Raises the OS error only when a listed file's attributes cannot be read as
+// a move or a delete reaches it; the run stops there and no folder is
+// removed. Every other failure (a copy, a folder that cannot be made, a file
+// or folder that cannot be removed) is passed over. A missing ASource does
+// nothing, and so does an empty one.
+void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
+                       TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
+                       const TBeforeFileCopyEvent& AOnBeforeCopy);

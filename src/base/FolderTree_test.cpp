@@ -1,0 +1,340 @@
+#include "FolderTree.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Handles.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace {
+
+using TTree = std::set<std::wstring>;
+
+// A file of a fixture tree: its path below the root ("\" at the end makes it an
+// empty folder) and the attributes it gets. A file's content is its own path,
+// so a copy shows where it came from.
+struct TPlanted {
+  std::wstring Path;
+  DWORD Attributes = 0;
+};
+
+void Plant(const std::wstring& aRoot, const std::vector<TPlanted>& aEntries) {
+  for (const TPlanted& entry : aEntries) {
+    std::wstring path = aRoot + entry.Path;
+    if (path.back() == L'\\')
+      ForceDirectories(path);
+    else
+      WriteTextFile(path, ToNarrow(entry.Path));
+  }
+  // Attributes last: a read-only or hidden folder would get in the way of writing.
+  for (const TPlanted& entry : aEntries)
+    if (entry.Attributes) SetFileAttributesW((aRoot + entry.Path).c_str(), entry.Attributes);
+}
+
+// Everything below aRoot by relative path, folders with a trailing "\". Links
+// are listed but not entered.
+void CollectTree(const std::wstring& aRoot, const std::wstring& aRelative, TTree& aTree) {
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((aRoot + aRelative + L"*").c_str(), &data));
+  if (!find) return;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      aTree.insert(aRelative + name);
+      continue;
+    }
+    aTree.insert(aRelative + name + L"\\");
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) CollectTree(aRoot, aRelative + name + L"\\", aTree);
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+TTree Tree(const std::wstring& aRoot) {
+  TTree tree;
+  CollectTree(IncludeTrailingPathDelimiter(aRoot), L"", tree);
+  return tree;
+}
+
+std::string Describe(const TTree& aTree) {
+  std::string text;
+  for (const std::wstring& entry : aTree) {
+    text += ' ';
+    text += ToNarrow(entry);
+  }
+  return text.empty() ? " (nothing)" : text;
+}
+
+#define EXPECT_TREE(root, ...) EXPECT_EQ(Describe(Tree(root)), Describe(TTree(__VA_ARGS__)))
+
+DWORD Attributes(const std::wstring& aPath) { return GetFileAttributesW(aPath.c_str()); }
+
+const TBeforeFileCopyEvent NoCallback;
+
+}  // namespace
+
+TEST(FolderTree, DeleteRemovesEveryFileAndFolderWhateverTheirAttributes) {
+  const DWORD RO = FILE_ATTRIBUTE_READONLY, HIDDEN = FILE_ATTRIBUTE_HIDDEN, SYSTEM = FILE_ATTRIBUTE_SYSTEM;
+  const std::vector<TPlanted> fixture = {
+      {L"plain.txt"},
+      {L"ro.txt", RO},
+      {L"noext", RO | HIDDEN},
+      {L"a\\hidden.dat", HIDDEN},
+      {L"a\\b\\system.sys", SYSTEM},
+      {L"a\\b\\c\\all.bin", RO | HIDDEN | SYSTEM},
+      {L"hidden dir\\x.txt", RO},
+      {L"hidden dir\\", HIDDEN | SYSTEM},
+      {L"empty\\deeper\\"},
+  };
+  for (bool withDelimiter : {true, false}) {
+    SCOPED_TRACE(withDelimiter ? "source ends in a delimiter" : "source without a delimiter");
+    TTempFolder temp;
+    Plant(temp / L"tree\\", fixture);
+    ASSERT_EQ(Tree(temp / L"tree").size(), 13u);
+
+    ProcessFolderTree(withDelimiter ? temp / L"tree\\" : temp / L"tree", L"", L"*.*", ftaDelete, true, true,
+                      NoCallback);
+
+    EXPECT_TREE(temp.Path(), {});
+  }
+}
+
+TEST(FolderTree, AFileInUseKeepsItselfAndTheFoldersAboveIt) {
+  TTempFolder temp;
+  std::wstring root = temp / L"tree\\";
+  Plant(root, {{L"top.txt"}, {L"a\\x.txt"}, {L"a\\b\\held.txt"}, {L"a\\b\\z.txt", FILE_ATTRIBUTE_READONLY},
+               {L"c\\y.txt"}, {L"d\\e\\"}});
+  THeldFile held(root + L"a\\b\\held.txt");
+
+  EXPECT_NO_THROW(ProcessFolderTree(root, root, L"*.*", ftaDelete, true, true, NoCallback));
+
+  EXPECT_TREE(temp.Path(), {L"tree\\", L"tree\\a\\", L"tree\\a\\b\\", L"tree\\a\\b\\held.txt"});
+}
+
+TEST(FolderTree, NotRecursiveDeletesTopFilesButEveryEmptyFolder) {
+  TTempFolder temp;
+  Plant(temp.Path(), {{L"top.txt"}, {L"top2.txt", FILE_ATTRIBUTE_READONLY}, {L"full\\inner.txt"},
+                      {L"full\\emptied\\"}, {L"empty\\deeper\\"}});
+
+  ProcessFolderTree(temp.Path(), L"", L"*.*", ftaDelete, false, true, NoCallback);
+
+  EXPECT_TREE(temp.Path(), {L"full\\", L"full\\inner.txt"});
+}
+
+TEST(FolderTree, TheMaskPicksFilesAndTheSubfoldersSearched) {
+  TTempFolder temp;
+  Plant(temp.Path(), {{L"a.txt"}, {L"b.dat"}, {L"notes.txt\\c.txt"}, {L"notes.txt\\e.dat"}, {L"done.txt\\f.txt"},
+                      {L"plain\\g.txt"}, {L"plain\\empty.txt\\"}});
+
+  ProcessFolderTree(temp.Path(), L"", L"*.txt", ftaDelete, true, true, NoCallback);
+
+  // "plain" does not match, so neither its file nor its empty folder is seen.
+  EXPECT_TREE(temp.Path(), {L"b.dat", L"notes.txt\\", L"notes.txt\\e.dat", L"plain\\", L"plain\\g.txt",
+                            L"plain\\empty.txt\\"});
+}
+
+TEST(FolderTree, CopyOverwritesReadOnlyCopiesAndClearsTheirReadOnly) {
+  struct TCase {
+    bool ClearReadOnly;
+    const char* ExpectedContent;  // null where the platforms differ
+    bool ExpectReadOnly;
+  };
+  // Without clearing, Windows refuses to overwrite the read-only copy and Wine
+  // overwrites it; either way the target ends read-only.
+  for (const TCase& c : {TCase{true, "new", false}, TCase{false, nullptr, true}}) {
+    SCOPED_TRACE(c.ClearReadOnly ? "clearing read-only" : "keeping read-only");
+    TTempFolder source, target;
+    for (const wchar_t* file : {L"a.txt", L"d\\e\\b.txt"}) {
+      WriteTextFile(source / file, "new");
+      SetFileAttributesW((source / file).c_str(), FILE_ATTRIBUTE_READONLY);
+      WriteTextFile(target / file, "old");
+      SetFileAttributesW((target / file).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+
+    ProcessFolderTree(source.Path(), ExcludeTrailingPathDelimiter(target.Path()), L"*.*", ftaCopy, true,
+                      c.ClearReadOnly, NoCallback);
+
+    for (const wchar_t* file : {L"a.txt", L"d\\e\\b.txt"}) {
+      if (c.ExpectedContent) {
+        EXPECT_EQ(ReadTextFile(target / file), c.ExpectedContent) << ToNarrow(file);
+      }
+      EXPECT_EQ((Attributes(target / file) & FILE_ATTRIBUTE_READONLY) != 0, c.ExpectReadOnly) << ToNarrow(file);
+      EXPECT_EQ(ReadTextFile(source / file), "new") << ToNarrow(file);
+      EXPECT_TRUE(Attributes(source / file) & FILE_ATTRIBUTE_READONLY) << ToNarrow(file);
+    }
+  }
+}
+
+TEST(FolderTree, CopyMakesMissingFoldersAndLeavesTheSourceAlone) {
+  TTempFolder source, temp;
+  Plant(source.Path(), {{L"a.txt"}, {L"x\\y\\z\\deep.txt"}, {L"x\\empty\\"}});
+  std::wstring target = temp / L"not\\yet\\there";
+
+  ProcessFolderTree(source.Path(), target, L"*.*", ftaCopy, true, false, NoCallback);
+
+  // Only files are copied; a folder with none is not made.
+  EXPECT_TREE(target, {L"a.txt", L"x\\", L"x\\y\\", L"x\\y\\z\\", L"x\\y\\z\\deep.txt"});
+  EXPECT_EQ(ReadTextFile(target + L"\\x\\y\\z\\deep.txt"), "x\\y\\z\\deep.txt");
+  EXPECT_TREE(source.Path(), {L"a.txt", L"x\\", L"x\\y\\", L"x\\y\\z\\", L"x\\y\\z\\deep.txt", L"x\\empty\\"});
+}
+
+TEST(FolderTree, CopiesMadeInsideTheSourceTreeAreNotCopiedAgain) {
+  TTempFolder source;
+  Plant(source.Path(), {{L"a.txt"}, {L"d\\b.txt"}});
+
+  ProcessFolderTree(source.Path(), source / L"copy", L"*.*", ftaCopy, true, true, NoCallback);
+
+  EXPECT_TREE(source.Path(), {L"a.txt", L"d\\", L"d\\b.txt", L"copy\\", L"copy\\a.txt", L"copy\\d\\", L"copy\\d\\b.txt"});
+}
+
+TEST(FolderTree, MoveSkipsTheFilesTheCallbackDeclines) {
+  TTempFolder source, target;
+  Plant(source.Path(), {{L"a.txt", FILE_ATTRIBUTE_READONLY}, {L"sub\\b.txt"}, {L"keep\\skip.txt"}, {L"keep\\c.txt"}});
+  std::vector<std::pair<std::wstring, std::wstring>> calls;
+  bool allCameInTrue = true;
+  struct TListener {  // an object whose method is the callback, as a form would bind one
+    std::vector<std::pair<std::wstring, std::wstring>>& Calls;
+    bool& AllCameInTrue;
+    void BeforeCopy(const std::wstring& ASource, const std::wstring& ATarget, bool& AContinue) {
+      Calls.emplace_back(ASource, ATarget);
+      AllCameInTrue = AllCameInTrue && AContinue;
+      AContinue = ExtractFileName(ASource) != L"skip.txt";
+    }
+  } listener{calls, allCameInTrue};
+
+  ProcessFolderTree(source.Path(), target.Path(), L"*.*", ftaMove, true, true,
+                    [&listener](const std::wstring& s, const std::wstring& t, bool& c) { listener.BeforeCopy(s, t, c); });
+
+  std::set<std::pair<std::wstring, std::wstring>> expectedCalls;
+  for (const wchar_t* file : {L"a.txt", L"sub\\b.txt", L"keep\\skip.txt", L"keep\\c.txt"})
+    expectedCalls.emplace(source / file, target / file);
+  EXPECT_EQ(std::set(calls.begin(), calls.end()), expectedCalls);
+  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_TRUE(allCameInTrue);
+  EXPECT_TREE(source.Path(), {L"keep\\", L"keep\\skip.txt"});
+  // The skipped file's folder is made before the callback is asked.
+  EXPECT_TREE(target.Path(), {L"a.txt", L"sub\\", L"sub\\b.txt", L"keep\\", L"keep\\c.txt"});
+  EXPECT_EQ(Attributes(target / L"a.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST(FolderTree, MoveKeepsTheSourceOfACopyThatFailed) {
+  TTempFolder source, target;
+  Plant(source.Path(), {{L"a.txt"}, {L"b.txt"}});
+  WriteTextFile(target / L"b.txt", "in use");
+  THeldFile held(target / L"b.txt");
+
+  EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", ftaMove, true, true, NoCallback));
+
+  EXPECT_TREE(source.Path(), {L"b.txt"});
+  EXPECT_EQ(ReadTextFile(target / L"b.txt"), "in use");
+  EXPECT_EQ(ReadTextFile(target / L"a.txt"), "a.txt");
+}
+
+TEST(FolderTree, AMissingStartFolderOrAnUnknownActionChangesNothing) {
+  struct TCase {
+    bool SourceExists;
+    TFolderTreeAction Action;
+  };
+  const TCase cases[] = {{false, ftaCopy}, {false, ftaMove}, {false, ftaDelete},
+                         {true, static_cast<TFolderTreeAction>(3)}, {true, static_cast<TFolderTreeAction>(255)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "action " << int(c.Action) << (c.SourceExists ? "" : ", no source"));
+    TTempFolder temp;
+    if (c.SourceExists) Plant(temp / L"source\\", {{L"a.txt"}, {L"d\\b.txt"}, {L"empty\\"}});
+    TTree before = Tree(temp.Path());
+
+    EXPECT_NO_THROW(ProcessFolderTree(temp / L"source", temp / L"target", L"*.*", c.Action, true, true, NoCallback));
+
+    EXPECT_EQ(Describe(Tree(temp.Path())), Describe(before));
+  }
+}
+
+// A file named "gone." is listed by a folder search, but a Windows path cannot
+// reach it: the path's trailing dot is dropped, so its attributes cannot be
+// read. It stands for a file that vanished after the list was made.
+TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteWithTheOSError) {
+  TTempFolder temp;
+  std::wstring root = temp / L"tree\\";
+  Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
+  std::wstring unreachable = L"\\\\?\\" + root + L"gone.";
+  TOwnedKernelHandle(CreateFileW(unreachable.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_EQ(Attributes(root + L"gone."), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // The order the routine will meet the files in.
+  std::vector<std::wstring> listed;
+  WIN32_FIND_DATAW data;
+  {
+    TOwnedFindHandle find(FindFirstFileW((root + L"*").c_str(), &data));
+    do
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(data.cFileName);
+    while (FindNextFileW(find.Get(), &data));
+  }
+  ASSERT_EQ(listed.size(), 5u);
+
+  try {
+    ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback);
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(e.Message(), L"System Error.  Code: 2.\r\n" + SysErrorMessage(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(SysErrorMessage(ERROR_FILE_NOT_FOUND).empty());
+  }
+
+  // Files before it are gone, the ones after it were not reached, and no folder
+  // was removed: the empty one is still there.
+  TTree expected = {L"sub\\", L"gone."};
+  bool reached = false;
+  for (const std::wstring& file : listed) {
+    if (file == L"gone.") reached = true;
+    else if (reached) expected.insert(file);
+  }
+  EXPECT_TREE(root, expected);
+  DeleteFileW(unreachable.c_str());
+}
+
+TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
+  TTempFolder source, target;
+  Plant(source.Path(), {{L"a.txt"}, {L"b.txt"}});
+  std::wstring unreachable = L"\\\\?\\" + source.Path() + L"gone.";
+  TOwnedKernelHandle(CreateFileW(unreachable.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+
+  // Its copy fails first, and a failed copy deletes nothing.
+  EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", ftaMove, true, true, NoCallback));
+
+  EXPECT_TREE(source.Path(), {L"gone."});
+  EXPECT_TREE(target.Path(), {L"a.txt", L"b.txt"});
+  DeleteFileW(unreachable.c_str());
+}
+
+// Directory links inside the tree lead out of it. Under Wine the link itself
+// cannot be removed without acting on its target, so the checks are on the
+// target: everything outside is still there, and nothing of it was copied.
+TEST(FolderTree, LinkedFoldersAreNeverEntered) {
+  for (TFolderTreeAction action : {ftaDelete, ftaMove, ftaCopy}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder outside, tree, target;
+    const TTree outsideTree = {L"o1.txt", L"deep\\", L"deep\\o2.txt", L"deep\\empty\\", L"deep\\ro.txt"};
+    Plant(outside.Path(), {{L"o1.txt"}, {L"deep\\o2.txt"}, {L"deep\\empty\\"}, {L"deep\\ro.txt", FILE_ATTRIBUTE_READONLY}});
+    Plant(tree.Path(), {{L"in.txt"}, {L"sub\\in2.txt"}});
+    {
+      TFolderLink link(tree / L"sub\\link", outside.Path());
+      TFolderLink topLink(tree / L"toplink", outside / L"deep");
+
+      EXPECT_NO_THROW(ProcessFolderTree(tree.Path(), target.Path(), L"*.*", action, true, true, NoCallback));
+
+      EXPECT_TREE(outside.Path(), outsideTree);
+      EXPECT_EQ(ReadTextFile(outside / L"deep\\o2.txt"), "deep\\o2.txt");
+      TTree left = Tree(tree.Path());
+      EXPECT_EQ(left.count(L"in.txt") + left.count(L"sub\\in2.txt"), action == ftaCopy ? 2u : 0u);
+      if (action == ftaDelete) {
+        EXPECT_TREE(target.Path(), {});
+      } else {
+        EXPECT_TREE(target.Path(), {L"in.txt", L"sub\\", L"sub\\in2.txt"});
+      }
+    }
+    EXPECT_TREE(outside.Path(), outsideTree);
+  }
+}

@@ -1,0 +1,259 @@
+#include "ProgramPaths.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "Handles.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::wstring Environment(const wchar_t* aName) {
+  wchar_t value[MAX_PATH * 2] = {};
+  DWORD length = GetEnvironmentVariableW(aName, value, MAX_PATH * 2);
+  return std::wstring(value, length);
+}
+
+// Points one of the user's shell folders at another path for a while; the
+// shell reads the user's "User Shell Folders" key on every request.
+class TUserShellFolder {
+public:
+  TUserShellFolder(const wchar_t* aValueName) : FValueName(aValueName) {
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+                  KEY_QUERY_VALUE | KEY_SET_VALUE, FKey.Put());
+    DWORD size = sizeof(FOld);
+    FHadValue = RegQueryValueExW(FKey.Get(), FValueName, nullptr, &FOldType, reinterpret_cast<BYTE*>(FOld), &size) ==
+                ERROR_SUCCESS;
+    FOldSize = size;
+  }
+  ~TUserShellFolder() {
+    if (FHadValue)
+      RegSetValueExW(FKey.Get(), FValueName, 0, FOldType, reinterpret_cast<const BYTE*>(FOld), FOldSize);
+    else
+      RegDeleteValueW(FKey.Get(), FValueName);
+  }
+  TUserShellFolder(const TUserShellFolder&) = delete;
+  TUserShellFolder& operator=(const TUserShellFolder&) = delete;
+
+  void Set(const std::wstring& aPath) {
+    ASSERT_EQ(RegSetValueExW(FKey.Get(), FValueName, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
+                             static_cast<DWORD>((aPath.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+
+private:
+  const wchar_t* FValueName;
+  TOwnedKey FKey;
+  bool FHadValue = false;
+  DWORD FOldType = REG_EXPAND_SZ;
+  wchar_t FOld[MAX_PATH * 2] = {};
+  DWORD FOldSize = 0;
+};
+
+}  // namespace
+
+TEST(ProgramPaths, SpecialFoldersEndInOneBackslash) {
+  struct TCase {
+    WORD CSIDL;
+    std::wstring Expected;
+  };
+  const TCase cases[] = {
+      {CSIDL_PROGRAM_FILES, Environment(L"ProgramFiles") + L"\\"},
+      {CSIDL_APPDATA, Environment(L"APPDATA") + L"\\"},
+      {CSIDL_COMMON_APPDATA, Environment(L"ProgramData") + L"\\"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_GT(c.Expected.size(), 1u);
+    EXPECT_TRUE(SameText(GetSpecialFolder(c.CSIDL), c.Expected))
+        << ToNarrow(GetSpecialFolder(c.CSIDL)) << " for " << c.CSIDL;
+  }
+}
+
+TEST(ProgramPaths, AFolderGivenWithItsBackslashKeepsJustTheOne) {
+  TTempFolder temp;
+  TUserShellFolder music(L"My Music");
+  struct TCase {
+    std::wstring Registered;
+    std::wstring Expected;
+  };
+  const TCase cases[] = {
+      {L"C:\\", L"C:\\"},
+      {temp / L"music\\", temp / L"music\\"},
+      {temp / L"made\\here", temp / L"made\\here\\"},
+  };
+  for (const TCase& c : cases) {
+    music.Set(c.Registered);
+    EXPECT_EQ(GetSpecialFolder(CSIDL_MYMUSIC), c.Expected);
+    EXPECT_TRUE(DirectoryExists(c.Expected)) << "not created: " << ToNarrow(c.Expected);
+  }
+}
+
+TEST(ProgramPaths, AFolderThatIsNotThereGivesTheUsersApplicationData) {
+  const std::wstring appData = IncludeTrailingPathDelimiter(Environment(L"APPDATA"));
+  ASSERT_GT(appData.size(), 1u);
+  // Virtual folders without a path, and a number that names no folder at all.
+  for (WORD csidl : {WORD(CSIDL_CONNECTIONS), WORD(CSIDL_BITBUCKET), WORD(0xFF)})
+    EXPECT_TRUE(SameText(GetSpecialFolder(csidl), appData)) << ToNarrow(GetSpecialFolder(csidl)) << " for " << csidl;
+}
+
+namespace {
+
+struct TProbeReport {
+  std::wstring Name, NameOnly, Path, Version;
+  bool VistaOrLater = false;
+};
+
+// Copies the probe program to aFolder as aFileName, runs the copy and reads
+// back what it found out about itself.
+TProbeReport RunProbeAs(const std::wstring& aFolder, const std::wstring& aFileName) {
+  std::wstring program = aFolder + aFileName;
+  std::wstring reportFile = aFolder + L"report.txt";
+  DeleteFileW(reportFile.c_str());
+  if (!CopyFileW((TestBinFolder() + L"paths_probe.exe").c_str(), program.c_str(), FALSE))
+    ADD_FAILURE() << "cannot copy the probe: " << GetLastError();
+  EXPECT_EQ(RunProgramAndWait(program, L"\"" + reportFile + L"\""), 0u) << ToNarrow(program);
+  std::vector<std::wstring> lines;
+  std::wstring text = ToWide(ReadTextFile(reportFile));
+  for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (lines.size() != 5) {
+    ADD_FAILURE() << "report of " << ToNarrow(program) << ": " << ToNarrow(text);
+    return {};
+  }
+  return {lines[0], lines[1], lines[2], lines[3], lines[4] == L"1"};
+}
+
+// Makes Wine report another Windows version to the programs of one file name.
+class TWineVersionFor {
+public:
+  TWineVersionFor(const std::wstring& aFileName, const wchar_t* aVersion)
+      : FKeyName(L"Software\\Wine\\AppDefaults\\" + aFileName) {
+    TOwnedKey key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, FKeyName.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr);
+    RegSetValueExW(key.Get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(aVersion),
+                   static_cast<DWORD>((wcslen(aVersion) + 1) * sizeof(wchar_t)));
+  }
+  ~TWineVersionFor() { RegDeleteTreeW(HKEY_CURRENT_USER, FKeyName.c_str()); }
+  TWineVersionFor(const TWineVersionFor&) = delete;
+  TWineVersionFor& operator=(const TWineVersionFor&) = delete;
+
+private:
+  std::wstring FKeyName;
+};
+
+}  // namespace
+
+TEST(ProgramPaths, NameAndFolderOfTheRunningProgram) {
+  TTempFolder temp;
+  const std::wstring folder = temp / L"my tools.v2\\";
+  ForceDirectories(folder);
+  struct TCase {
+    const wchar_t* FileName;
+    const wchar_t* NameOnly;
+  };
+  const TCase cases[] = {
+      {L"my.setup.exe", L"my.setup"},
+      {L"noext", L"noext"},
+      {L"Uninstall.EXE", L"Uninstall"},
+      {L"Удаление.exe", L"Удаление"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.FileName));
+    TProbeReport report = RunProbeAs(folder, c.FileName);
+    EXPECT_EQ(report.Name, folder + c.FileName);
+    EXPECT_EQ(report.NameOnly, c.NameOnly);
+    EXPECT_EQ(report.Path, folder);
+  }
+}
+
+TEST(ProgramPaths, VistaOrLaterFollowsTheReportedVersion) {
+  if (!RunningUnderWine()) GTEST_SKIP() << "only Wine can report another version to one program";
+  TTempFolder temp;
+  struct TCase {
+    const wchar_t* WineVersion;
+    const wchar_t* Reported;
+    bool VistaOrLater;
+  };
+  const TCase cases[] = {
+      {L"winxp64", L"5.2 2", false},
+      {L"vista", L"6.0 2", true},
+      {L"win7", L"6.1 2", true},
+      {L"win10", L"10.0 2", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.WineVersion));
+    std::wstring fileName = std::wstring(L"os-") + c.WineVersion + L".exe";
+    TWineVersionFor version(fileName, c.WineVersion);
+    TProbeReport report = RunProbeAs(temp.Path(), fileName);
+    EXPECT_EQ(report.Version, c.Reported);
+    EXPECT_EQ(report.VistaOrLater, c.VistaOrLater);
+  }
+}
+
+TEST(ProgramPaths, VersionRecordIsZeroedBeforeTheQuery) {
+  OSVERSIONINFOW info;
+  memset(&info, 0xAB, sizeof(info));
+  GetOSVersionInfo(info);
+  EXPECT_EQ(info.dwOSVersionInfoSize, 276u);
+  EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+  size_t end = wcsnlen(info.szCSDVersion, 128);
+  ASSERT_LT(end, 128u);
+  for (size_t i = end; i < 128; ++i) EXPECT_EQ(info.szCSDVersion[i], L'\0') << i;
+}
+
+namespace {
+
+const wchar_t* const StoppedServiceName = L"UninstallPathsTestStopped";
+
+void DeleteServiceNamed(SC_HANDLE aManager, const wchar_t* aName) {
+  TOwnedServiceHandle service(OpenServiceW(aManager, aName, DELETE));
+  if (service) DeleteService(service.Get());
+}
+
+// Starts the service when it is not running and waits up to ten seconds for it.
+bool EnsureRunning(SC_HANDLE aManager, const wchar_t* aName) {
+  TOwnedServiceHandle service(OpenServiceW(aManager, aName, SERVICE_START | SERVICE_QUERY_STATUS));
+  if (!service) return false;
+  SERVICE_STATUS status{};
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (!QueryServiceStatus(service.Get(), &status)) return false;
+    if (status.dwCurrentState == SERVICE_RUNNING) return true;
+    if (status.dwCurrentState == SERVICE_STOPPED) StartServiceW(service.Get(), 0, nullptr);
+    Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(ProgramPaths, ServiceStatusIsTheStateOrMinusOne) {
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ASSERT_TRUE(manager);
+  DeleteServiceNamed(manager.Get(), StoppedServiceName);
+  // A service that was never started: its binary is never run.
+  TOwnedServiceHandle stopped(CreateServiceW(manager.Get(), StoppedServiceName, StoppedServiceName, SERVICE_ALL_ACCESS,
+                                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                             (L"\"" + TestBinFolder() + L"paths_probe.exe\"").c_str(), nullptr, nullptr,
+                                             nullptr, nullptr, nullptr));
+  ASSERT_TRUE(stopped) << GetLastError();
+  struct TDeleteOnExit {
+    SC_HANDLE Service;
+    ~TDeleteOnExit() { DeleteService(Service); }
+  } deleteOnExit{stopped.Get()};
+  ASSERT_TRUE(EnsureRunning(manager.Get(), L"RpcSs"));
+
+  struct TCase {
+    const wchar_t* Name;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {L"UninstallPathsTestNoSuchService", -1},
+      {L"", -1},
+      {StoppedServiceName, SERVICE_STOPPED},
+      {L"RpcSs", SERVICE_RUNNING},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(GetServiceStatus(c.Name), c.Expected) << ToNarrow(c.Name);
+}
