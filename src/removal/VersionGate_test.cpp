@@ -108,6 +108,9 @@ TEST_F(VersionGate, EndsTheRunAtOnceOnlyForACurrentProductAndAProgramNotNamedUni
       EXPECT_EQ(service->Starts(), 0);
     } else {
       EXPECT_FALSE(EntryExists()) << "the removal ran to its end";
+      if (service) {
+        EXPECT_TRUE(WaitForServiceGone(kMainServiceName)) << "the removal deleted the service";
+      }
     }
     service.reset();
     DeleteEntry();
