@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,14 +90,14 @@ public:
       switch (aAction) {
         case ftaCopy: {
           std::wstring target = TargetOf(file);
-          ForceDirectories(ExtractFilePath(target));
-          CopyOneFile(file, target);
+          bool targetMayExist = !MakeTargetFolder(target);
+          CopyOneFile(file, target, targetMayExist);
           break;
         }
         case ftaMove: {
           std::wstring target = TargetOf(file);
-          ForceDirectories(ExtractFilePath(target));
-          if (CopyOneFile(file, target)) DeleteOneFile(file);
+          bool targetMayExist = !MakeTargetFolder(target);
+          if (CopyOneFile(file, target, targetMayExist)) DeleteOneFile(file);
           break;
         }
         case ftaDelete:
@@ -139,6 +140,30 @@ private:
     FWorkList.push_back(aFolder);
   }
 
+  // Makes the target file's folder with all missing levels. True when this run
+  // made it, so that no file can be in it yet but the ones this run copied.
+  //
+  // Without a callback nothing but this routine writes the target tree while
+  // it runs, so each folder is looked at once, and a target in a folder this
+  // run made needs no look before its copy. Looking for a file that is not
+  // there is the dearest question to ask: Wine answers it by reading the
+  // whole folder. A callback may change the target tree, so with one every
+  // file gets both looks.
+  bool MakeTargetFolder(const std::wstring& aTargetFile) {
+    std::wstring folder = ExtractFilePath(aTargetFile);
+    if (FOnBeforeCopy) {
+      ForceDirectories(folder);
+      return false;
+    }
+    auto known = FTargetFolders.find(folder);
+    if (known != FTargetFolders.end()) return known->second;
+    bool existed = DirectoryExists(folder);
+    bool made = !existed && ForceDirectories(folder);
+    // A folder that cannot be made is tried again for its next file.
+    if (existed || made) FTargetFolders.emplace(std::move(folder), made);
+    return made;
+  }
+
   void ClearReadOnly(const std::wstring& aFileName) {
     DWORD attributes = GetFileAttributesW(aFileName.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -148,8 +173,8 @@ private:
   // True when the copy was made. The read-only attribute is cleared before the
   // copy so that an earlier read-only copy can be overwritten, and after it
   // because the copy takes over the source's attributes.
-  bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget) {
-    if (FClearReadOnly) ClearReadOnly(aTarget);
+  bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget, bool aTargetMayExist) {
+    if (FClearReadOnly && aTargetMayExist) ClearReadOnly(aTarget);
     bool proceed = true;
     if (FOnBeforeCopy) FOnBeforeCopy(aSource, aTarget, proceed);
     bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
@@ -178,6 +203,8 @@ private:
   const TBeforeFileCopyEvent& FOnBeforeCopy;
   // Full paths, first of the files, later of the folders, in the order found.
   std::deque<std::wstring> FWorkList;
+  // Target folders by path (with their "\"): true for those this run made.
+  std::unordered_map<std::wstring, bool> FTargetFolders;
 };
 
 }  // namespace

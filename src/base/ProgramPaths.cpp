@@ -40,6 +40,8 @@ std::wstring GetProgramName(bool aNameOnly) {
 
 std::wstring GetProgramPath() { return IncludeTrailingPathDelimiter(ExtractFilePath(GetProgramName())); }
 
+static_assert(sizeof(OSVERSIONINFOW) == 276, "callers rely on the record's size");
+
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo) {
   aInfo = {};
   aInfo.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);

@@ -17,40 +17,55 @@ std::wstring Environment(const wchar_t* aName) {
   return std::wstring(value, length);
 }
 
-// Points one of the user's shell folders at another path for a while; the
-// shell reads the user's "User Shell Folders" key on every request.
-class TUserShellFolder {
+// A registry value of the current user, put back as it was when the object goes.
+class TSavedValue {
 public:
-  TUserShellFolder(const wchar_t* aValueName) : FValueName(aValueName) {
-    RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
-                  KEY_QUERY_VALUE | KEY_SET_VALUE, FKey.Put());
+  TSavedValue(const wchar_t* aKey, const wchar_t* aValueName) : FValueName(aValueName) {
+    RegOpenKeyExW(HKEY_CURRENT_USER, aKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, FKey.Put());
     DWORD size = sizeof(FOld);
     FHadValue = RegQueryValueExW(FKey.Get(), FValueName, nullptr, &FOldType, reinterpret_cast<BYTE*>(FOld), &size) ==
                 ERROR_SUCCESS;
     FOldSize = size;
   }
-  ~TUserShellFolder() {
+  ~TSavedValue() {
     if (FHadValue)
       RegSetValueExW(FKey.Get(), FValueName, 0, FOldType, reinterpret_cast<const BYTE*>(FOld), FOldSize);
     else
       RegDeleteValueW(FKey.Get(), FValueName);
   }
-  TUserShellFolder(const TUserShellFolder&) = delete;
-  TUserShellFolder& operator=(const TUserShellFolder&) = delete;
+  TSavedValue(const TSavedValue&) = delete;
+  TSavedValue& operator=(const TSavedValue&) = delete;
+
+  HKEY Key() const { return FKey.Get(); }
+
+private:
+  const wchar_t* FValueName;
+  TOwnedKey FKey;
+  bool FHadValue = false;
+  DWORD FOldType = REG_SZ;
+  wchar_t FOld[MAX_PATH * 2] = {};
+  DWORD FOldSize = 0;
+};
+
+// Points one of the user's shell folders at another path for a while. The
+// shell reads "User Shell Folders" on every request and writes what it found
+// to "Shell Folders"; both are put back.
+class TUserShellFolder {
+public:
+  explicit TUserShellFolder(const wchar_t* aValueName)
+      : FValueName(aValueName),
+        FFound(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
+        FAsked(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", aValueName) {}
 
   void Set(const std::wstring& aPath) {
-    ASSERT_EQ(RegSetValueExW(FKey.Get(), FValueName, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
+    ASSERT_EQ(RegSetValueExW(FAsked.Key(), FValueName, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
                              static_cast<DWORD>((aPath.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
   }
 
 private:
   const wchar_t* FValueName;
-  TOwnedKey FKey;
-  bool FHadValue = false;
-  DWORD FOldType = REG_EXPAND_SZ;
-  wchar_t FOld[MAX_PATH * 2] = {};
-  DWORD FOldSize = 0;
+  TSavedValue FFound, FAsked;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "DefaultLanguage.h"
 #include "DialogTexts.h"
 #include "Handles.h"
+#include "LangGeneration.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 
@@ -80,6 +81,10 @@ void CreateLangObjects() {
   LangManager->AddChangeNotifier([](TObject* aSender) {
     if (LangNotifier) LangNotifier->OnLangChanged(aSender);
   });
+  if (GenAllMode) {
+    WriteLangFileHeader();
+    StartStringsGeneration();
+  }
 }
 
 // Each module variable is cleared before its object goes, so nothing reaches
@@ -157,6 +162,7 @@ void LangTranslator_Initialization() {
 }
 
 void LangTranslator_Finalization() {
+  StopStringsGeneration();
   // Take the hook out again, so a later start-up does not chain to itself.
   if (InitProc == LangInitProc) InitProc = PrevInitProc;
   PrevInitProc = nullptr;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
 #include "Classes.h"
 #include "Forms.h"
 #include "LangManager.h"
@@ -62,11 +61,6 @@ public:
   // every form translates itself into the current language.
   void AfterConstruction() override;
 };
-
-// Registers a form class for language-file generation: in generation mode its
-// texts go to the generated file. Outside generation mode it does nothing;
-// forms are translated when they are built, registered or not.
-void RegisterFormClass(const TFormClass& aFormClass);
 
 void LangTranslator_Initialization();
 void LangTranslator_Finalization();

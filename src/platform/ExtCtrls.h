@@ -22,9 +22,10 @@ private:
   TPen FPen;
 };
 
-// A picture, blended over what lies beneath it by its alpha channel. Scaling
-// the control scales the picture with it, so a layout keeps its proportions
-// on a screen of any resolution.
+// A picture, blended over what lies beneath it by its alpha channel; the
+// alpha channel is always honoured, so there is no switch for transparency.
+// Scaling the control scales the picture with it, so a layout keeps its
+// proportions on a screen of any resolution.
 class TImage : public TControl {
 public:
   explicit TImage(TComponent* aOwner);

@@ -1,5 +1,6 @@
 #include "PlatformUnits.h"
 
+#include "ComObj.h"
 #include "IniFiles.h"
 #include "Objects.h"
 #include "Picture.h"
@@ -17,4 +18,5 @@ void SysUtils_Initialization() {
   RegisterResourceString(&SIniFileWriteError, L"SIniFileWriteError");
   RegisterResourceString(&SResNotFound, L"SResNotFound");
   RegisterResourceString(&SInvalidImage, L"SInvalidImage");
+  RegisterResourceString(&SOleError, L"SOleError");
 }

@@ -1,7 +1,22 @@
 // The version gate of uSetupFunc: whether a run with "CheckVersionBeforeInstall"
 // may end at once.
+#include "ProductConstants.h"
+#include "ProgramPaths.h"
+#include "SysUtils.h"
+#include "uSetup.h"
 #include "uSetupFunc.h"
 
-bool InstalledVersionIsCurrent() { return false; }
+bool InstalledVersionIsCurrent() {
+  TServiceControl control;
+  control.SetName(kMainServiceName);
+  control.SetSentinelName(kSentinelServiceName);
+  // Not installed, or not ours to open with full access: the removal runs.
+  if (!control.Installed()) return false;
+  // Only the third and fourth version parts are compared; a missing file
+  // beside us counts as version 0, so the installed product is current.
+  TFile beside(GetProgramPath() + kServerExecutable);
+  TFile installed(control.FileName());
+  return beside.Version() <= installed.Version();
+}
 
-bool IsUninstallerName() { return false; }
+bool IsUninstallerName() { return AnsiLowerCase(GetProgramName(true)) == kUninstallerBaseName; }

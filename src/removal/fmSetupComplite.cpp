@@ -1,6 +1,7 @@
 #include "fmSetupComplite.h"
 
 #include "FormLayout.h"
+#include "LangGeneration.h"
 
 TSetupComlite::TSetupComlite(TComponent* aOwner) : TForm(aOwner) {
   SetName(L"SetupComlite");

@@ -1,6 +1,7 @@
 #include "frmSetupLogo.h"
 
 #include "FormLayout.h"
+#include "LangGeneration.h"
 #include "uSetupFunc.h"
 
 TResourceString rs_setup_Install{L"Установка ДКР"};

@@ -77,8 +77,21 @@ public:
   void Stop();
   // Starts a stopped main service, up to 10 attempts. The sentinel is left alone.
   void Start();
+  // Has both executables register themselves (" /install /silent"), reopens
+  // the pair and admits the main executable through a running firewall.
+  // Does nothing for an installed pair or a missing main executable.
+  void Install();
   // Stops, deletes both services and reconnects; the services stay closed.
   void Uninstall();
+  // Deletes both executables, retrying while they are held (30 failures in
+  // all). Raises the OS error when the main executable stays. (Under UNICODE
+  // the system's DeleteFile macro renames this member alike everywhere.)
+  void DeleteFile();
+  // Takes the pair down, copies each Source[i] over Target[i] and has the pair
+  // registered again and started. Target[0] and Target[1] are the main and the
+  // sentinel executable; arrays that do not hold them, or fewer targets than
+  // sources, are refused before anything is done.
+  void SmartUpdateAndRun(const std::vector<std::wstring>& Source, const std::vector<std::wstring>& Target);
   // Changes the main service's start type; the object is closed afterwards.
   void ChangeStartType(TStartType StartType);
 

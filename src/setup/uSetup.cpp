@@ -7,6 +7,10 @@ TResourceString rs_err_FileBlocked{L"Файл недоступен или заб
 TResourceString rs_err_ServiceNotResponding{L"Служба %s не отвечает: состояние «%s» не изменилось за %d с."};
 TResourceString rs_setup_ServiceStartPending{L"ожидает запуска"};
 TResourceString rs_setup_ServiceStopPending{L"ожидает остановки"};
+TResourceString rs_err_ProcessNotResponding{L"Программа %s не завершилась за %d с."};
+TResourceString rs_err_UpdateFileLists{
+    L"Не удалось обновить службу %s: файлов назначения %d, исходных файлов %d. Нужно не меньше двух файлов "
+    L"назначения и не меньше, чем исходных."};
 
 void uSetup_Initialization() {
   RegisterResourceString(&rs_err_ServiceStartError, L"rs_err_ServiceStartError");
@@ -16,6 +20,8 @@ void uSetup_Initialization() {
   RegisterResourceString(&rs_err_ServiceNotResponding, L"rs_err_ServiceNotResponding");
   RegisterResourceString(&rs_setup_ServiceStartPending, L"rs_setup_ServiceStartPending");
   RegisterResourceString(&rs_setup_ServiceStopPending, L"rs_setup_ServiceStopPending");
+  RegisterResourceString(&rs_err_ProcessNotResponding, L"rs_err_ProcessNotResponding");
+  RegisterResourceString(&rs_err_UpdateFileLists, L"rs_err_UpdateFileLists");
 }
 
 void uSetup_Finalization() {}

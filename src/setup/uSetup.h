@@ -1,7 +1,10 @@
 // The setup toolkit: service control, files, firewall and special folders.
 #pragma once
 
+#include "FileObjects.h"
+#include "Firewall.h"
 #include "ProgramPaths.h"
+#include "RunProcess.h"
 #include "ResourceStrings.h"
 #include "ServiceControl.h"
 
@@ -9,6 +12,11 @@ extern TResourceString rs_err_ServiceStartError, rs_err_ServiceNotFound, rs_err_
 // A service that stays in a pending state without progress: its name, the
 // state (one of the two texts below) and the seconds waited.
 extern TResourceString rs_err_ServiceNotResponding, rs_setup_ServiceStartPending, rs_setup_ServiceStopPending;
+// A started program that has not ended in time: its command line and the seconds waited.
+extern TResourceString rs_err_ProcessNotResponding;
+// An update given files it cannot place: the service's name, the count of
+// target paths and the count of source paths.
+extern TResourceString rs_err_UpdateFileLists;
 
 void uSetup_Initialization();
 void uSetup_Finalization();

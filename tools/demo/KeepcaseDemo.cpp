@@ -81,6 +81,10 @@ int Install(const std::vector<std::wstring>& aArguments) {
       Say(L"cannot copy " + std::wstring(name) + L": " + SysErrorMessage(GetLastError()));
       return 1;
     }
+  // The English language file lies in the folder named after the program,
+  // where the program looks for its languages; "-en" then shows English.
+  ForceDirectories(folder + L"uninstall\\");
+  CopyFileW((bin + L"lang\\English.txt").c_str(), (folder + L"uninstall\\English.txt").c_str(), FALSE);
   for (const TDataFile& file : kDataFiles) {
     std::wstring path = folder + file.Path;
     ForceDirectories(ExtractFilePath(path));

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the 64-bit twin and runs the folder-tree benchmark in the build's
+# private prefix. Arguments go to the benchmark: [work folder] [runs] [bytes a file].
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build/x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DUNINSTALL_TESTS=ON >/dev/null
+cmake --build "$root/build/x64" --target bench_foldertree -j "$(nproc)"
+source "$root/scripts/wine-env.sh"
+export WINEPREFIX="$root/build/x64/wineprefix"
+trap stop_wine EXIT
+start_display
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wine64 "$root/build/x64/bin/bench_foldertree.exe" "$@"

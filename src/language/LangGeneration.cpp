@@ -1,0 +1,89 @@
+#include "LangGeneration.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Handles.h"
+#include "IniFiles.h"
+#include "LangTranslator.h"
+#include "ResourceStrings.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr wchar_t kStringsSection[] = L"!Strings";
+
+// The private-profile functions create an 8-bit file in the ANSI code page,
+// which loses every Cyrillic text on a machine whose code page has none. A
+// new file therefore starts with a UTF-16LE byte-order mark, and every key is
+// then written in UTF-16. An existing file keeps its encoding.
+TIniFile OpenLangFile() {
+  if (GetFileAttributesW(LangFileName.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    TOwnedKernelHandle file(
+        CreateFileW(LangFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    static const BYTE kByteOrderMark[] = {0xFF, 0xFE};
+    DWORD written = 0;
+    if (file && !WriteFile(file.Get(), kByteOrderMark, sizeof(kByteOrderMark), &written, nullptr)) file.Reset();
+    if (!file && GetLastError() != ERROR_FILE_EXISTS)
+      throw Exception(Format(SIniFileWriteError.c_str(), {LangFileName}));
+  }
+  return TIniFile(LangFileName);
+}
+
+bool LessIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                        static_cast<int>(b.size())) == CSTR_LESS_THAN;
+}
+
+}  // namespace
+
+void RegisterFormClass(const TFormClass& aFormClass) { WriteFormStrings(aFormClass, {}); }
+
+void WriteLangFileHeader() {
+  if (GetFileAttributesW(LangFileName.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  TIniFile file = OpenLangFile();
+  file.WriteString(L"!", L"!LanguageID", L"1049");
+  file.WriteString(L"!", L"!LanguageName", L"Русский (Россия)");
+  file.WriteString(L"!", L"!TranslationAuthor", L"");
+  file.WriteString(L"!", L"!TranslationAuthorEmail", L"");
+}
+
+void CollectFormStrings(const TFormClass& aFormClass, std::vector<std::wstring>& aList, TCustomForm*& aForm) {
+  aList.clear();
+  aForm = nullptr;
+  if (!GetLangManager()) return;
+  aForm = aFormClass.Create();
+  aForm->Hide();
+  for (const TFormTextProperty& property : FormTextProperties(*aForm)) {
+    std::wstring value = property.Property.Get();
+    if (!value.empty()) aList.push_back(property.Key + L"=" + value);
+  }
+  std::stable_sort(aList.begin(), aList.end(), LessIgnoringCase);
+}
+
+void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstring>& aExclude) {
+  if (!GenAllMode) return;
+  std::vector<std::wstring> lines;
+  TCustomForm* created = nullptr;
+  struct TFormRelease {
+    TCustomForm*& Form;
+    ~TFormRelease() { delete Form; }
+  } release{created};
+  CollectFormStrings(aFormClass, lines, created);
+  TIniFile file = OpenLangFile();
+  for (const std::wstring& line : lines) {
+    size_t equals = line.find(L'=');
+    file.WriteString(aFormClass.Name, line.substr(0, equals), LineBreaksToBr(line.substr(equals + 1)));
+  }
+  for (const std::wstring& name : aExclude) file.DeleteKey(aFormClass.Name, aFormClass.Name + L"." + name);
+}
+
+void StartStringsGeneration() {
+  SetRegistrationObserver([](const TResourceString& aResString, const std::wstring& aIdent) {
+    OpenLangFile().WriteString(kStringsSection, aIdent, LineBreaksToBr(aResString.c_str()));
+  });
+}
+
+void StopStringsGeneration() { SetRegistrationObserver(nullptr); }

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "Handles.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "StandInServices.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "WindowProbe.h"
+
+namespace {
+
+// No product service before or after the gate's tests.
+class VersionGate : public testing::Test {
+protected:
+  void SetUp() override {
+    RemoveService(kMainServiceName);
+    RemoveService(kSentinelServiceName);
+    DeleteEntry();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(RemoveService(kMainServiceName));
+    EXPECT_TRUE(RemoveService(kSentinelServiceName));
+    DeleteEntry();
+  }
+
+  // The product's entry among the installed programs: the removal deletes it
+  // as its last step, so a run that ends at once leaves it.
+  static void WriteEntry() {
+    TOwnedKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW,
+                              nullptr, key.Put(), nullptr),
+              ERROR_SUCCESS);
+    const wchar_t name[] = L"gate test";
+    RegSetValueExW(key.Get(), L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof(name));
+  }
+  static bool EntryExists() {
+    TOwnedKey key;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
+  }
+  static void DeleteEntry() {
+    TOwnedKey parent;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
+        ERROR_SUCCESS)
+      RegDeleteTreeW(parent.Get(), kProductKeyName);
+  }
+};
+
+struct TRunOutcome {
+  DWORD ExitCode = STILL_ACTIVE;
+  bool ShowedWindow = false;
+};
+
+// Runs the program and watches it until it ends: its exit code, and whether a
+// window of it was ever seen.
+TRunOutcome RunWatched(const std::wstring& aCommandLine) {
+  TRunOutcome outcome;
+  TProgramRun run(aCommandLine);
+  for (int polls = 0; polls < 6000; ++polls) {  // 60 s at most
+    if (run.FindWindowNow()) outcome.ShowedWindow = true;
+    outcome.ExitCode = run.WaitForExit(10);
+    if (outcome.ExitCode != STILL_ACTIVE) break;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+TEST_F(VersionGate, EndsTheRunAtOnceOnlyForACurrentProductAndAProgramNotNamedUninstall) {
+  const struct {
+    const wchar_t* Case;
+    const wchar_t* Installed;  // the executable the main service runs; none when empty
+    const wchar_t* Beside;     // the build copied as Pavlar.exe beside the program; none when empty
+    const wchar_t* ProgramName;
+    const wchar_t* Arguments;
+    bool EndsAtOnce;
+  } cases[] = {
+      {L"not installed", L"", L"Pavlar.exe", L"setup.exe", L"/CheckVersionBeforeInstall", false},
+      {L"installed and equal", L"Pavlar.exe", L"Pavlar.exe", L"setup.exe", L"/CheckVersionBeforeInstall", true},
+      {L"named uninstall", L"Pavlar.exe", L"Pavlar.exe", L"Uninstall.EXE", L"-checkversionbeforeinstall", false},
+      {L"nothing beside", L"Pavlar.exe", L"", L"setup.exe", L"\\CheckVersionBeforeInstall", true},
+      {L"9.9.5.0 installed, 1.0.5.0 beside", L"standin-9.9.5.0.exe", L"Pavlar.exe", L"setup.exe",
+       L"/CheckVersionBeforeInstall", true},
+      {L"1.0.5.0 installed, 9.9.5.0 beside", L"Pavlar.exe", L"standin-9.9.5.0.exe", L"setup.exe",
+       L"/CheckVersionBeforeInstall", true},
+      {L"1.2.3.4 installed, 1.0.5.0 beside: older", L"standin-1.2.3.4.exe", L"Pavlar.exe", L"setup.exe",
+       L"/CheckVersionBeforeInstall", false},
+      {L"current, but no switch", L"Pavlar.exe", L"Pavlar.exe", L"setup.exe", L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Case));
+    TTempFolder folder;
+    const std::wstring program = folder / c.ProgramName;
+    ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+    if (*c.Beside) {
+      ASSERT_TRUE(CopyFileW((TestBinFolder() + c.Beside).c_str(), (folder / L"Pavlar.exe").c_str(), FALSE));
+    }
+    std::unique_ptr<TStandInService> service;
+    if (*c.Installed) service = std::make_unique<TStandInService>(c.Installed, L"");
+    WriteEntry();
+
+    TRunOutcome outcome = RunWatched(L"\"" + program + L"\" " + c.Arguments);
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    if (c.EndsAtOnce) {
+      EXPECT_FALSE(outcome.ShowedWindow);
+      EXPECT_TRUE(EntryExists()) << "nothing is removed";
+      EXPECT_EQ(OpenServiceError(kMainServiceName), 0u) << "the service stays";
+      EXPECT_EQ(service->Starts(), 0);
+    } else {
+      EXPECT_FALSE(EntryExists()) << "the removal ran to its end";
+      if (service) {
+        EXPECT_TRUE(WaitForServiceGone(kMainServiceName)) << "the removal deleted the service";
+      }
+    }
+    service.reset();
+    DeleteEntry();
+  }
+}

@@ -1,0 +1,197 @@
+#include "FileObjects.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+#include "BaseFolders.h"
+#include "ComObj.h"
+#include "Handles.h"
+#include "SysUtils.h"
+#include "uSetup.h"
+
+namespace {
+
+// A file held by another process (a service letting go of its executable)
+// usually frees it within a few seconds.
+constexpr int DeleteFailuresAllowed = 30;
+constexpr int CopyAttempts = 400;
+constexpr DWORD RetryPauseMs = 100;
+
+// Success, ERROR_INVALID_FUNCTION and ERROR_FILE_NOT_FOUND: nothing that
+// waiting could change.
+bool IsLastingFailure(DWORD aErrorCode) { return aErrorCode > ERROR_FILE_NOT_FOUND; }
+
+// The fixed part of the file's version resource; false when there is none.
+bool ReadFixedVersion(const std::wstring& aFileName, VS_FIXEDFILEINFO& aInfo) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(aFileName.c_str(), &ignored);
+  if (size == 0) return false;
+  std::vector<BYTE> data(size);
+  if (!GetFileVersionInfoW(aFileName.c_str(), 0, size, data.data())) return false;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return false;
+  aInfo = *fixed;
+  return true;
+}
+
+// Opening the file, rather than reading its attributes, follows a link to what
+// it points at. No access is asked for, so no sharing mode stands in the way;
+// should the system refuse all the same, the attributes answer.
+bool FileExistsFollowingLinks(const std::wstring& aPath) {
+  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return GetLastError() == ERROR_SHARING_VIOLATION && FileExists(aPath);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(file.Get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring ProgramsFolder() { return IncludeTrailingPathDelimiter(GetFolder(CSIDL_PROGRAMS, false)); }
+
+std::wstring FolderLink(const std::wstring& aFolder, const std::wstring& aTarget) {
+  return ProgramsFolder() + aFolder + L"\\" + aTarget + L".lnk";
+}
+
+}  // namespace
+
+bool TFile::Exist() const { return FileExistsFollowingLinks(FName); }
+
+bool TFile::GetReadOnly() const {
+  if (!Exist()) return false;
+  DWORD attributes = GetFileAttributesW(FName.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void TFile::SetReadOnly(bool Value) {
+  if (!Exist()) return;
+  DWORD attributes = GetFileAttributesW(FName.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  attributes = Value ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~FILE_ATTRIBUTE_READONLY;
+  SetFileAttributesW(FName.c_str(), attributes);
+}
+
+DWORD TFile::Version() const {
+  VS_FIXEDFILEINFO info{};
+  return ReadFixedVersion(FName, info) ? info.dwFileVersionLS : 0;
+}
+
+std::wstring TFile::VersionStr() const {
+  VS_FIXEDFILEINFO info{};
+  if (!ReadFixedVersion(FName, info)) return L"0.0.0.0";
+  return Format(L"%d.%d.%d.%d", {HIWORD(info.dwFileVersionMS), LOWORD(info.dwFileVersionMS),
+                                 HIWORD(info.dwFileVersionLS), LOWORD(info.dwFileVersionLS)});
+}
+
+void TFile::Delete() {
+  if (!Exist()) return;
+  // Once the file is gone every further attempt fails with file-not-found, so
+  // the loop always spends its failures; a file that goes early only shortens
+  // the pauses to the ones already taken.
+  DWORD lastError = ERROR_SUCCESS;
+  for (int failures = 0;;) {
+    if (DeleteFileW(FName.c_str())) {
+      lastError = ERROR_SUCCESS;
+      continue;
+    }
+    lastError = GetLastError();
+    if (++failures == DeleteFailuresAllowed) break;
+    Sleep(RetryPauseMs);
+  }
+  if (IsLastingFailure(lastError) && Exist()) RaiseLastOSError(lastError);
+}
+
+void TFile::RaiseNotExist() const {
+  throw Exception(Format(rs_err_FileNotExist.str() + L"\r\n%s", {FName}));
+}
+
+void TFile::CopyTo(TFile& Target) {
+  if (!Exist()) RaiseNotExist();
+  CopyFileTo(Target);
+}
+
+void TFile::CopyFileTo(TFile& aTarget) {
+  if (!Exist()) RaiseNotExist();
+  aTarget.SetReadOnly(false);
+  ForceDirectories(ExtractFilePath(aTarget.Name()));
+  DWORD lastError = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < CopyAttempts; ++attempt) {
+    if (CopyFileW(FName.c_str(), aTarget.Name().c_str(), FALSE)) return;
+    lastError = GetLastError();
+    // A target held by a running program may be freed shortly; the codes
+    // below 3 do not come from a held file, and are tried again at once.
+    if (IsLastingFailure(lastError)) Sleep(RetryPauseMs);
+  }
+  RaiseLastOSError(lastError);
+}
+
+void TFile::CreateLink(const std::wstring& Target, const std::wstring& Description) {
+  // The description doubles as the shortcut's arguments: the installer's
+  // programs read it to tell which entry started them.
+  CreateShellLink(FName, ProgramsFolder() + Target + Description + L".lnk", Description, Description);
+}
+
+void TFile::CreateLink(const std::wstring& Folder, const std::wstring& Target, const std::wstring& Description,
+                       std::wstring& AFileLink) {
+  AFileLink.clear();
+  AFileLink = FolderLink(Folder, Target);
+  CreateShellLink(FName, AFileLink, Description, L"");
+}
+
+void TFile::RemoveLink(const std::wstring& Target) {
+  std::wstring path = ProgramsFolder() + Target;
+  if (!DirectoryExists(path)) return;
+  // The source list ends in two NUL characters.
+  std::wstring from = path + L'\0' + L'\0';
+  SHFILEOPSTRUCTW operation{};
+  operation.hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_NOCONFIRMATION;
+  SHFileOperationW(&operation);
+}
+
+void TFile::RemoveLink(const std::wstring& Folder, const std::wstring& Target, std::wstring& AFileLink) {
+  AFileLink.clear();
+  AFileLink = FolderLink(Folder, Target);
+  if (FileExists(AFileLink)) DeleteFileW(AFileLink.c_str());
+}
+
+TFileControl::TFileControl(const std::wstring& aSourceFileName, const std::wstring& aTargetFileName)
+    : FSource(std::make_unique<TFile>(aSourceFileName)), FTarget(std::make_unique<TFile>(aTargetFileName)) {}
+
+TFileControl::~TFileControl() {
+  FSource.reset();
+  FTarget.reset();
+}
+
+std::unique_ptr<TFile> TFileControl::SetSource(std::unique_ptr<TFile> Value) {
+  std::swap(FSource, Value);
+  return Value;
+}
+
+std::unique_ptr<TFile> TFileControl::SetTarget(std::unique_ptr<TFile> Value) {
+  std::swap(FTarget, Value);
+  return Value;
+}
+
+void TFileControl::Copy() { FSource->CopyTo(*FTarget); }
+
+bool CreateShellLink(const std::wstring& AFileName, const std::wstring& AShortcutFile, const std::wstring& ADescription,
+                     const std::wstring& AArguments) {
+  TComPtr<IShellLinkW> link;
+  OleCheck(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                            reinterpret_cast<void**>(link.Put())));
+  TComPtr<IPersistFile> file;
+  OleCheck(link.Get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put())));
+  link.Get()->SetWorkingDirectory(ExtractFilePath(AFileName).c_str());
+  link.Get()->SetArguments(AArguments.c_str());
+  link.Get()->SetDescription(ADescription.c_str());
+  link.Get()->SetPath(AFileName.c_str());
+  ForceDirectories(ExtractFilePath(AShortcutFile));
+  return file.Get()->Save(AShortcutFile.c_str(), FALSE) == S_OK;
+}
