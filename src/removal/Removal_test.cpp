@@ -191,3 +191,30 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectProductGone();
 }
+
+TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
+  // A copy of the program with the English file in its language folder; the
+  // stored language is Russian, which the entry makes current first.
+  TTempFolder folder;
+  const std::wstring program = folder.Path() + L"uninstall.exe";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(ForceDirectories(folder.Path() + L"uninstall"));
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(),
+                        (folder.Path() + L"uninstall\\English.txt").c_str(), FALSE));
+  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
+  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+
+  Install(L"/slowstop:3000");
+  TProgramRun run(L"\"" + program + L"\" -en");
+  HWND splash = run.WaitForWindow(L"TLogo");
+  ASSERT_NE(splash, nullptr);
+  Sleep(700);
+  EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Removing DKR");
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  ExpectProductGone();
+
+  wchar_t stored[16] = {};
+  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", stored, 16, settings.c_str());
+  EXPECT_STREQ(stored, L"1033");
+  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+}
