@@ -110,6 +110,21 @@ TEST_F(Generation, WritesTheHeaderEveryMessageAndEveryFormInUtf16) {
   EXPECT_LT(setup, setupFunc);
   EXPECT_LT(setupFunc, error);
   EXPECT_EQ(strings[error], L"rs_setup_InstallError=Установка ДКР завершилась ошибкой.<BR>");
+
+  // Each registered form has its section, its keys sorted and led by its class name.
+  EXPECT_EQ(file.Sections, (std::vector<std::wstring>{L"!", L"!Strings", L"TLogo", L"TSetupComlite"}));
+  for (const wchar_t* form : {L"TLogo", L"TSetupComlite"}) {
+    const std::vector<std::wstring>& lines = file.Lines[form];
+    ASSERT_FALSE(lines.empty()) << ToNarrow(form);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind(std::wstring(form) + L".", 0), 0u) << ToNarrow(lines[i]);
+      if (i > 0) {
+        EXPECT_LT(_wcsicmp(KeyOf(lines[i - 1]).c_str(), KeyOf(lines[i]).c_str()), 0) << ToNarrow(lines[i]);
+      }
+    }
+  }
+  EXPECT_NE(IndexOf(file.Lines[L"TLogo"], L"TLogo.Label1.Caption"), std::wstring::npos);
+  EXPECT_NE(IndexOf(file.Lines[L"TSetupComlite"], L"TSetupComlite.chkSetup.Caption"), std::wstring::npos);
 }
 
 TEST_F(Generation, ASecondRunKeepsTheHeaderAndRewritesKeysInPlace) {
