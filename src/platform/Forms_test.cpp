@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Application.h"
+#include "FormSnapshot.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -139,41 +140,6 @@ bool IsListed(const TCustomForm* aForm) {
   return false;
 }
 
-// The form painted into a 32-bit bitmap of its client size.
-class TSnapshot {
-public:
-  explicit TSnapshot(TCustomForm& aForm) : FWidth(aForm.ClientWidth()), FHeight(aForm.ClientHeight()) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = FWidth;
-    info.bmiHeader.biHeight = -FHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    FBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    FBits = static_cast<const DWORD*>(bits);
-    TOwnedMemoryDC dc(CreateCompatibleDC(nullptr));
-    HGDIOBJ old = SelectObject(dc.Get(), FBitmap.Get());
-    aForm.PaintTo(dc.Get());
-    GdiFlush();
-    SelectObject(dc.Get(), old);
-  }
-  COLORREF Pixel(int aX, int aY) const {
-    DWORD bgr = FBits[aY * FWidth + aX];
-    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
-  }
-  bool Contains(COLORREF aColor, const RECT& aArea) const {
-    for (int y = aArea.top; y < aArea.bottom; ++y)
-      for (int x = aArea.left; x < aArea.right; ++x)
-        if (Pixel(x, y) == aColor) return true;
-    return false;
-  }
-
-private:
-  int FWidth, FHeight;
-  TOwnedGdiObject FBitmap;
-  const DWORD* FBits = nullptr;
-};
 
 }  // namespace
 
@@ -321,7 +287,7 @@ TEST(Forms, LayersArePaintedInOrderWithTheirColoursAndAlpha) {
   EXPECT_EQ(form->imgPicture->Width(), 8);  // sized to its picture
   EXPECT_EQ(form->imgPicture->Height(), 4);
   {
-    TSnapshot shot(*form);
+    TFormSnapshot shot(*form);
     EXPECT_EQ(shot.Pixel(0, 0), kFrameGrey);  // the shape's pen frames the client area
     EXPECT_EQ(shot.Pixel(199, 99), kFrameGrey);
     EXPECT_EQ(shot.Pixel(5, 5), RGB(255, 255, 255));    // its white brush inside
@@ -332,7 +298,7 @@ TEST(Forms, LayersArePaintedInOrderWithTheirColoursAndAlpha) {
     EXPECT_TRUE(shot.Contains(kTextBlue, form->Label1->BoundsRect()));
   }
   form->Label1->Hide();
-  TSnapshot shot(*form);
+  TFormSnapshot shot(*form);
   EXPECT_FALSE(shot.Contains(kTextBlue, form->Label1->BoundsRect()));
 }
 
@@ -385,7 +351,7 @@ TEST(Forms, AChosenScreenResolutionScalesNewFormsAndTheirPictures) {
   EXPECT_EQ(form->imgPicture->Width(), 12);  // its picture's 8 x 4, scaled with the layout
   EXPECT_EQ(form->imgPicture->Height(), 6);
   form->Show();
-  TSnapshot shot(*form);
+  TFormSnapshot shot(*form);
   EXPECT_EQ(shot.Pixel(15 + 5, 15 + 5), RGB(255, 0, 0));  // the opaque half, drawn 6 wide
   EXPECT_EQ(shot.Pixel(15 + 7, 15 + 5), RGB(255, 255, 255));
   EXPECT_EQ(shot.Pixel(15 + 5, 15 + 6), RGB(255, 255, 255));  // below the picture

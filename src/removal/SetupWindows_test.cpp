@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "FormSnapshot.h"
 #include "Graphics.h"
 #include "ResourceStrings.h"
 #include "SysUtils.h"
@@ -52,41 +53,6 @@ void ExpectPlaces(TCustomForm& aForm, const std::vector<TPlace>& aPlaces, bool a
   }
 }
 
-// The form painted into a 32-bit bitmap of its client size.
-class TFormPicture {
-public:
-  explicit TFormPicture(TCustomForm& aForm) : FWidth(aForm.ClientWidth()) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = aForm.ClientWidth();
-    info.bmiHeader.biHeight = -aForm.ClientHeight();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    FBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    FBits = static_cast<const DWORD*>(bits);
-    TOwnedMemoryDC dc(CreateCompatibleDC(nullptr));
-    HGDIOBJ old = SelectObject(dc.Get(), FBitmap.Get());
-    aForm.PaintTo(dc.Get());
-    GdiFlush();
-    SelectObject(dc.Get(), old);
-  }
-  COLORREF Pixel(int aX, int aY) const {
-    const DWORD bgr = FBits[aY * FWidth + aX];
-    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
-  }
-  bool AllWhite(const RECT& aArea) const {
-    for (int y = aArea.top; y < aArea.bottom; ++y)
-      for (int x = aArea.left; x < aArea.right; ++x)
-        if (Pixel(x, y) != RGB(255, 255, 255)) return false;
-    return true;
-  }
-
-private:
-  int FWidth;
-  TOwnedGdiObject FBitmap;
-  const DWORD* FBits = nullptr;
-};
 
 constexpr COLORREF kFrameGrey = RGB(181, 181, 181);
 
@@ -154,17 +120,17 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
     logo->lbVersion->SetCaption(L"");
     logo->lblVersionValues->SetCaption(L"");
     logo->Show();
-    const TFormPicture picture(*logo);
+    const TFormSnapshot picture(*logo);
     const int right = c.ClientWidth - 1, bottom = c.ClientHeight - 1;
     for (POINT edge : {POINT{0, 0}, POINT{right, 0}, POINT{0, bottom}, POINT{right, bottom}, POINT{right / 2, 0}})
       EXPECT_EQ(picture.Pixel(edge.x, edge.y), kFrameGrey);
-    EXPECT_TRUE(picture.AllWhite({1, 1, logo->Image1->Left(), bottom}));
+    EXPECT_TRUE(picture.AllOf(RGB(255, 255, 255), {1, 1, logo->Image1->Left(), bottom}));
     const RECT image = logo->Image1->BoundsRect();
     const int imageWidth = image.right - image.left;
-    EXPECT_FALSE(picture.AllWhite({image.left + imageWidth * 3 / 4, image.top + imageWidth * 3 / 4, image.right,
-                                   image.bottom}))
+    EXPECT_FALSE(picture.AllOf(RGB(255, 255, 255),
+                               {image.left + imageWidth * 3 / 4, image.top + imageWidth * 3 / 4, image.right, image.bottom}))
         << "the product picture fills its place";
-    EXPECT_FALSE(picture.AllWhite(logo->imgOrvantisLogo->BoundsRect())) << "the wordmark";
+    EXPECT_FALSE(picture.AllOf(RGB(255, 255, 255), logo->imgOrvantisLogo->BoundsRect())) << "the wordmark";
   }
 }
 
