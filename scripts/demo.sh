@@ -2,7 +2,8 @@
 # The demo: sets up the machine, builds the program, creates a sandbox Windows
 # (a Wine prefix of its own), installs the demo product there the way the
 # product's installer would, and removes it again with uninstall.exe while a
-# screenshot of its splash window is taken.
+# screenshot of its splash window is taken. Arguments go to uninstall.exe:
+# "-en" shows the splash in English (the installer stored Russian).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/demo"
@@ -28,9 +29,9 @@ demo install /slowstop:2500
 echo "== Installed:"
 demo report | tee "$out/before.txt"
 
-echo "== Running uninstall.exe from the product folder"
+echo "== Running uninstall.exe${*:+ $*} from the product folder"
 marker="$out/splash-up"
-demo run "Z:${marker//\//\\}" &
+demo run "Z:${marker//\//\\}" "$@" &
 runner=$!
 for _ in $(seq 200); do [[ -e "$marker" ]] && break; sleep 0.05; done
 if [[ -e "$marker" ]]; then

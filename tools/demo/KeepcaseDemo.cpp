@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "DefaultLanguage.h"
 #include "Handles.h"
+#include "LangTranslator.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
@@ -108,6 +110,8 @@ int Install(const std::vector<std::wstring>& aArguments) {
   Run(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
   bool started = !start || (StartService(kMainServiceName) && StartService(kSentinelServiceName));
   RegisterUninstall(true);
+  // The installer keeps the language its user chose (Russian) as the machine's default.
+  StoreDefaultLanguage(LangRu.ID);
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kProductKey) + L"\\Components").c_str(), 0, nullptr, 0,
                   KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, nullptr, &key, nullptr);
