@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -52,23 +53,6 @@ std::wstring OwnPath() {
   }
 }
 
-std::vector<std::wstring> Arguments() {
-  int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::wstring> result;
-  for (int i = 1; arguments && i < count; ++i) result.emplace_back(arguments[i]);
-  if (arguments) LocalFree(arguments);
-  return result;
-}
-
-std::string Utf8(std::wstring_view aText) {
-  if (aText.empty()) return {};
-  int length = WideCharToMultiByte(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), result.data(), length, nullptr, nullptr);
-  return result;
-}
-
 std::wstring Wide(std::string_view aText) {
   if (aText.empty()) return {};
   int length = MultiByteToWideChar(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
@@ -84,7 +68,7 @@ void RecordCall() {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
-  std::string line = Utf8(GetCommandLineW()) + "\r\n";
+  std::string line = ToNarrow(GetCommandLineW()) + "\r\n";
   DWORD written = 0;
   WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
@@ -261,7 +245,7 @@ DWORD RunAsService(const std::vector<std::wstring>& aArguments) {
 
 int wmain() {
   RecordCall();
-  std::vector<std::wstring> arguments = Arguments();
+  std::vector<std::wstring> arguments = CommandLineArguments();
   for (const std::wstring& argument : arguments)
     if (IsSwitch(argument, L"install")) return static_cast<int>(Install(arguments));
   return static_cast<int>(RunAsService(arguments));
