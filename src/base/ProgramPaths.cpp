@@ -7,10 +7,21 @@
 
 namespace {
 
-std::wstring ShellFolder(WORD aCSIDL) {
+// Empty when the shell cannot give the folder, with the reason in aError.
+std::wstring ShellFolder(WORD aCSIDL, DWORD& aError) {
   wchar_t buffer[MAX_PATH + 1] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE)) return {};
+  SetLastError(ERROR_SUCCESS);
+  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE) || !buffer[0]) {
+    // The shell does not always say why; a folder it cannot give is not there.
+    aError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    return {};
+  }
   return IncludeTrailingPathDelimiter(std::wstring(buffer));  // cut at the first NUL
+}
+
+std::wstring ShellFolder(WORD aCSIDL) {
+  DWORD ignored = ERROR_SUCCESS;
+  return ShellFolder(aCSIDL, ignored);
 }
 
 }  // namespace
@@ -25,6 +36,13 @@ std::wstring GetSpecialFolder(WORD aCSIDL) {
     GetTempPathW(MAX_PATH + 1, temp);
     folder = IncludeTrailingPathDelimiter(std::wstring(temp));
   }
+  return folder;
+}
+
+std::wstring GetSpecialFolderOrRaise(WORD aCSIDL) {
+  DWORD error = ERROR_SUCCESS;
+  std::wstring folder = ShellFolder(aCSIDL, error);
+  if (folder.empty()) RaiseLastOSError(error);
   return folder;
 }
 

@@ -11,6 +11,10 @@
 // cannot give is replaced by the user's application-data folder (asked once;
 // when that fails too, the temporary folder).
 std::wstring GetSpecialFolder(WORD aCSIDL);
+// The special folder named by aCSIDL, created when missing, and nothing in
+// its place: raises the OS error when the shell cannot give it. For callers
+// that delete what they find there.
+std::wstring GetSpecialFolderOrRaise(WORD aCSIDL);
 // The program's full path; with aNameOnly its file name without extension.
 std::wstring GetProgramName(bool aNameOnly = false);
 // The program's folder.

@@ -180,3 +180,39 @@ TFolderLink::~TFolderLink() {
     RemoveDirectoryW(FLink.c_str());
   }
 }
+
+TSavedRegistryValue::TSavedRegistryValue(HKEY aRoot, const std::wstring& aKey, const std::wstring& aValueName)
+    : FValueName(aValueName) {
+  if (RegCreateKeyExW(aRoot, aKey.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &FKey, nullptr) !=
+      ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open " << ToNarrow(aKey);
+    FKey = nullptr;
+    return;
+  }
+  DWORD size = 0;
+  FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, nullptr, &size) == ERROR_SUCCESS;
+  FData.resize(size);
+  if (FHadValue)
+    FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, reinterpret_cast<BYTE*>(FData.data()),
+                                 &size) == ERROR_SUCCESS;
+}
+
+TSavedRegistryValue::~TSavedRegistryValue() {
+  if (!FKey) return;
+  if (FHadValue)
+    RegSetValueExW(FKey, FValueName.c_str(), 0, FType, reinterpret_cast<const BYTE*>(FData.data()),
+                   static_cast<DWORD>(FData.size()));
+  else
+    RegDeleteValueW(FKey, FValueName.c_str());
+  RegCloseKey(FKey);
+}
+
+bool TSavedRegistryValue::Set(const std::wstring& aValue, DWORD aType) {
+  return FKey && RegSetValueExW(FKey, FValueName.c_str(), 0, aType, reinterpret_cast<const BYTE*>(aValue.c_str()),
+                                static_cast<DWORD>((aValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+TUserShellFolder::TUserShellFolder(const std::wstring& aValueName)
+    : FFound(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
+      FAsked(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+             aValueName) {}
