@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "Handles.h"
 #include "IniFiles.h"
@@ -30,6 +31,16 @@ TIniFile OpenLangFile() {
       throw Exception(Format(SIniFileWriteError.c_str(), {LangFileName}));
   }
   return TIniFile(LangFileName);
+}
+
+// The messages registered before generation started, with the texts they
+// had then: the platform's own, which it registers before the language unit
+// starts. They are written last, when generation stops, so that the
+// messages of the program's units keep the order of their start-up.
+std::vector<std::pair<std::wstring, std::wstring>> GEarlyStrings;
+
+void WriteString(TIniFile& aFile, const std::wstring& aIdent, const std::wstring& aText) {
+  aFile.WriteString(kStringsSection, aIdent, LineBreaksToBr(aText));
 }
 
 bool LessIgnoringCase(const std::wstring& a, const std::wstring& b) {
@@ -81,9 +92,19 @@ void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstri
 }
 
 void StartStringsGeneration() {
+  GEarlyStrings.clear();
+  for (const TRegisteredString& registered : RegisteredStrings())
+    GEarlyStrings.emplace_back(registered.Ident, registered.ResString->str());
   SetRegistrationObserver([](const TResourceString& aResString, const std::wstring& aIdent) {
-    OpenLangFile().WriteString(kStringsSection, aIdent, LineBreaksToBr(aResString.c_str()));
+    TIniFile file = OpenLangFile();
+    WriteString(file, aIdent, aResString.str());
   });
 }
 
-void StopStringsGeneration() { SetRegistrationObserver(nullptr); }
+void StopStringsGeneration() {
+  SetRegistrationObserver(nullptr);
+  const std::vector<std::pair<std::wstring, std::wstring>> early = std::exchange(GEarlyStrings, {});
+  if (early.empty()) return;
+  TIniFile file = OpenLangFile();
+  for (const auto& [ident, text] : early) WriteString(file, ident, text);
+}

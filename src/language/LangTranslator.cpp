@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <exception>
 #include <memory>
 
 #include "Application.h"
@@ -162,7 +163,14 @@ void LangTranslator_Initialization() {
 }
 
 void LangTranslator_Finalization() {
-  StopStringsGeneration();
+  // The last writes of generation may fail; the rest of the shutdown runs
+  // all the same, and the failure goes on after it.
+  std::exception_ptr failure;
+  try {
+    StopStringsGeneration();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // Take the hook out again, so a later start-up does not chain to itself.
   if (InitProc == LangInitProc) InitProc = PrevInitProc;
   PrevInitProc = nullptr;
@@ -170,4 +178,5 @@ void LangTranslator_Finalization() {
   LangRu.Code.clear();
   LangEn.Code.clear();
   LangFileName.clear();
+  if (failure) std::rethrow_exception(failure);
 }

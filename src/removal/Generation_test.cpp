@@ -5,8 +5,11 @@
 #include <map>
 #include <set>
 
+#include "ProgramUnits.h"
+#include "ResourceStrings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "Units.h"
 #include "WindowProbe.h"
 
 namespace {
@@ -125,6 +128,27 @@ TEST_F(Generation, WritesTheHeaderEveryMessageAndEveryFormInUtf16) {
   }
   EXPECT_NE(IndexOf(file.Lines[L"TLogo"], L"TLogo.Label1.Caption"), std::wstring::npos);
   EXPECT_NE(IndexOf(file.Lines[L"TSetupComlite"], L"TSetupComlite.chkSetup.Caption"), std::wstring::npos);
+}
+
+TEST_F(Generation, EveryMessageTheProgramRegistersIsInAFreshTemplate) {
+  // The program's own units, started and shut down here, say what it registers.
+  std::set<std::wstring> registered;
+  {
+    const size_t before = RegisteredStrings().size();
+    TUnitsRun units(ProgramUnits());
+    const std::vector<TRegisteredString> all = RegisteredStrings();
+    for (size_t i = before; i < all.size(); ++i) registered.insert(all[i].Ident);
+  }
+  ASSERT_TRUE(registered.count(L"SOSError")) << "the platform's own messages count too";
+
+  ASSERT_EQ(Run(L"-GenAll"), 0u);
+  const std::vector<std::wstring> strings = ReadLangFile(LangFile()).Lines[L"!Strings"];
+  for (const std::wstring& ident : registered)
+    EXPECT_NE(IndexOf(strings, ident), std::wstring::npos) << "missing: " << ToNarrow(ident);
+  // The platform registers before the language unit starts; its messages come
+  // after the ordered ones, the last unit's included.
+  EXPECT_GT(IndexOf(strings, L"SOSError"), IndexOf(strings, L"rs_setup_uninstall"));
+  EXPECT_EQ(strings.at(IndexOf(strings, L"SOSError")), L"SOSError=System Error.  Code: %d.<BR>%s%s");
 }
 
 TEST_F(Generation, ASecondRunKeepsTheHeaderAndRewritesKeysInPlace) {
