@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <utility>
 #include <vector>
 
 #include "BaseFolders.h"
@@ -17,7 +18,7 @@ namespace {
 // A file held by another process (a service letting go of its executable)
 // usually frees it within a few seconds.
 constexpr int DeleteFailuresAllowed = 30;
-constexpr int CopyAttempts = 400;
+int CopyAttempts = 400;
 constexpr DWORD RetryPauseMs = 100;
 
 // Success, ERROR_INVALID_FUNCTION and ERROR_FILE_NOT_FOUND: nothing that
@@ -151,6 +152,8 @@ void TFile::CopyFileTo(TFile& aTarget) {
   }
   RaiseLastOSError(lastError);
 }
+
+int SetCopyAttempts(int aAttempts) { return std::exchange(CopyAttempts, aAttempts); }
 
 void TFile::CreateLink(const std::wstring& Target, const std::wstring& Description) {
   // The description doubles as the shortcut's arguments: the installer's

@@ -77,6 +77,10 @@ private:
   std::unique_ptr<TFile> FTarget;
 };
 
+// Test seam: how many copies CopyTo attempts before it gives up (400), so
+// that a test can reach the last one; returns the count it replaces.
+int SetCopyAttempts(int aAttempts);
+
 // Saves a shell shortcut AShortcutFile to AFileName with the description and
 // arguments given, its working folder that of AFileName, creating the
 // shortcut's folders. False when the save fails; raises EOleSysError when the

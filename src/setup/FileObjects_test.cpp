@@ -199,6 +199,27 @@ TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
   EXPECT_EQ(ReadTextFile(target), "new");
 }
 
+TEST(File, CopyToRaisesTheLastAttemptsErrorWhenEveryAttemptFailed) {
+  TTempFolder temp;
+  const std::wstring source = temp / L"new.exe", target = temp / L"held.exe";
+  WriteTextFile(source, "new");
+  WriteTextFile(target, "old");
+  THeldFile holder(target);  // held for good: every attempt fails
+  struct TAttempts {
+    int Before = SetCopyAttempts(3);
+    ~TAttempts() { SetCopyAttempts(Before); }
+  } attempts;
+  TFile from(source), to(target);
+  TRaisedError raised;
+  const ULONGLONG taken = MillisecondsTaken([&] { raised = RaisedError([&] { from.CopyTo(to); }); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+  EXPECT_EQ(raised.Code, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(raised.Message, OSErrorMessage(ERROR_SHARING_VIOLATION));
+  EXPECT_GE(taken, 250u) << "a pause after each failed attempt";
+  EXPECT_LT(taken, 3000u);
+  EXPECT_EQ(ReadTextFile(target), "old");
+}
+
 TEST(FileControl, CopiesSourceOverTargetAndHandsBackReplacedFiles) {
   TTempFolder temp;
   WriteTextFile(temp / L"a.txt", "a");
