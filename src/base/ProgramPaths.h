@@ -19,6 +19,12 @@ std::wstring GetSpecialFolderOrRaise(WORD aCSIDL);
 std::wstring GetProgramName(bool aNameOnly = false);
 // The program's folder.
 std::wstring GetProgramPath();
+// Test double seam: where GetProgramName asks for the program's path (the
+// system's GetModuleFileNameW; null puts it back). Wine starts no program
+// whose path is longer than MAX_PATH, which Windows can, so tests of longer
+// paths put a double here. Returns the source it replaces.
+using TModuleFileNameSource = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
+TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
 bool IsVistaOrLater();
 // The service's current-state code (SERVICE_STOPPED ... SERVICE_PAUSED), or -1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Handles.h"
@@ -163,6 +164,40 @@ TEST(ProgramPaths, NameAndFolderOfTheRunningProgram) {
     EXPECT_EQ(report.NameOnly, c.NameOnly);
     EXPECT_EQ(report.Path, folder);
   }
+}
+
+namespace {
+
+// A program path longer than MAX_PATH, as Windows runs programs from such
+// folders and Wine does not. The double answers as the system does: a buffer
+// too small gets what fits, and the answer is the buffer's size.
+std::wstring GLongPath;
+DWORD WINAPI LongModuleFileName(HMODULE, LPWSTR aBuffer, DWORD aSize) {
+  const size_t copied = std::min<size_t>(GLongPath.size(), aSize);
+  std::copy_n(GLongPath.begin(), copied, aBuffer);
+  if (copied < aSize) {
+    aBuffer[copied] = L'\0';
+    return static_cast<DWORD>(copied);
+  }
+  aBuffer[aSize - 1] = L'\0';
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return aSize;
+}
+
+}  // namespace
+
+TEST(ProgramPaths, APathLongerThanTheFirstBufferComesBackWhole) {
+  for (size_t length : {size_t(MAX_PATH + 1), size_t(MAX_PATH + 2), size_t(MAX_PATH + 3), size_t(1000), size_t(32000)}) {
+    const std::wstring folder = L"C:\\" + std::wstring(length - 18, L'д') + L"\\";
+    GLongPath = folder + L"long.setup.exe";
+    ASSERT_EQ(GLongPath.size(), length);
+    SetModuleFileNameSource(LongModuleFileName);
+    EXPECT_EQ(GetProgramName(), GLongPath) << length;
+    EXPECT_EQ(GetProgramName(true), L"long.setup") << length;
+    EXPECT_EQ(GetProgramPath(), folder) << length;
+    SetModuleFileNameSource(nullptr);
+  }
+  EXPECT_EQ(GetProgramName(), TestBinFolder() + L"base_tests.exe");
 }
 
 TEST(ProgramPaths, VistaOrLaterFollowsTheReportedVersion) {
