@@ -4,11 +4,11 @@
 
 #include <exception>
 #include <memory>
+#include <string_view>
 
 #include "Application.h"
 #include "DefaultLanguage.h"
 #include "DialogTexts.h"
-#include "Handles.h"
 #include "LangGeneration.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
@@ -40,16 +40,6 @@ std::wstring GetUserLangFolder() {
   return folder;
 }
 
-void WriteWholeFile(const std::wstring& aPath, const void* aData, DWORD aSize) {
-  TOwnedKernelHandle file(
-      CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!file || !WriteFile(file.Get(), aData, aSize, &written, nullptr) || written != aSize) {
-    const DWORD error = GetLastError();
-    throw Exception(Format(SFCreateErrorEx.c_str(), {aPath, SysErrorMessage(error)}));
-  }
-}
-
 // Writes the program's data resources "LANG0", "LANG1"... out as language
 // files, up to the first number that has none.
 void ExtractEmbeddedLanguages() {
@@ -60,7 +50,9 @@ void ExtractEmbeddedLanguages() {
     HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) return;
-    WriteWholeFile(folder + name + L".txt", data, SizeofResource(nullptr, resource));
+    // A file that cannot be written raises the platform's file errors, with the system's reason.
+    SaveBytesToFile(folder + name + L".txt",
+                    std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource)));
   }
 }
 

@@ -177,6 +177,22 @@ TEST_F(LangStartUp, WithoutItThePerUserFolderReceivesTheEmbeddedLanguages) {
   RemoveTree(UserLangFolder());
 }
 
+TEST_F(LangStartUp, AnEmbeddedLanguageThatCannotBeWrittenRaisesTheFileCreationError) {
+  RemoveTree(LocalLangFolder());
+  RemoveTree(UserLangFolder());
+  ASSERT_TRUE(ForceDirectories(UserLangFolder() + L"LANG1.txt"));  // a folder where the file belongs
+  try {
+    StartUp();
+    ADD_FAILURE() << "no failure";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), L"Cannot create file \"" + UserLangFolder() + L"LANG1.txt\". " +
+                               SysErrorMessage(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(ReadTextFile(UserLangFolder() + L"LANG0.txt"), ResourceBytes(L"LANG0"));
+  LangTranslator_Finalization();
+  RemoveTree(UserLangFolder());
+}
+
 TEST_F(LangStartUp, TheInitializationHookAppliesTheDefaultLanguageAndShutdownFreesEverything) {
   WriteLang(L"en.txt", Utf8File(kEnglish));
   InitProc = PrevInitProc;
