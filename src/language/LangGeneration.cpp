@@ -16,19 +16,34 @@ namespace {
 
 constexpr wchar_t kStringsSection[] = L"!Strings";
 
+// Whether the generated file is still to be begun: missing, or empty (left
+// so by a run that could not write its first bytes).
+bool LangFileIsNew() {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(LangFileName.c_str(), GetFileExInfoStandard, &data)) return true;
+  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
 // The private-profile functions create an 8-bit file in the ANSI code page,
 // which loses every Cyrillic text on a machine whose code page has none. A
 // new file therefore starts with a UTF-16LE byte-order mark, and every key is
 // then written in UTF-16. An existing file keeps its encoding.
 TIniFile OpenLangFile() {
-  if (GetFileAttributesW(LangFileName.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    TOwnedKernelHandle file(
-        CreateFileW(LangFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    static const BYTE kByteOrderMark[] = {0xFF, 0xFE};
-    DWORD written = 0;
-    if (file && !WriteFile(file.Get(), kByteOrderMark, sizeof(kByteOrderMark), &written, nullptr)) file.Reset();
-    if (!file && GetLastError() != ERROR_FILE_EXISTS)
-      throw Exception(Format(SIniFileWriteError.c_str(), {LangFileName}));
+  if (!LangFileIsNew()) return TIniFile(LangFileName);
+  TOwnedKernelHandle file(
+      CreateFileW(LangFileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw Exception(Format(SIniFileWriteError.c_str(), {LangFileName}));
+  static const BYTE kByteOrderMark[] = {0xFF, 0xFE};
+  LARGE_INTEGER size{};
+  DWORD written = 0;
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) return TIniFile(LangFileName);  // begun meanwhile
+  if (!WriteFile(file.Get(), kByteOrderMark, sizeof(kByteOrderMark), &written, nullptr) ||
+      written != sizeof(kByteOrderMark)) {
+    // Empty, the file would pass for one begun, and the next run would add
+    // 8-bit lines to it; it holds nothing, so it goes.
+    file.Reset();
+    DeleteFileW(LangFileName.c_str());
+    throw Exception(Format(SIniFileWriteError.c_str(), {LangFileName}));
   }
   return TIniFile(LangFileName);
 }
@@ -53,7 +68,7 @@ bool LessIgnoringCase(const std::wstring& a, const std::wstring& b) {
 void RegisterFormClass(const TFormClass& aFormClass) { WriteFormStrings(aFormClass, {}); }
 
 void WriteLangFileHeader() {
-  if (GetFileAttributesW(LangFileName.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  if (!LangFileIsNew()) return;
   TIniFile file = OpenLangFile();
   file.WriteString(L"!", L"!LanguageID", L"1049");
   file.WriteString(L"!", L"!LanguageName", L"Русский (Россия)");

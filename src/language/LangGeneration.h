@@ -13,7 +13,7 @@
 // written at once; otherwise nothing happens and the class is not kept.
 void RegisterFormClass(const TFormClass& aFormClass);
 
-// The header section "!", written only when no file exists yet.
+// The header section "!", written only when no file exists yet (or an empty one).
 void WriteLangFileHeader();
 // Writes the form's texts to its section and deletes the keys named in aExclude.
 void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstring>& aExclude);

@@ -130,7 +130,9 @@ void TFile::Delete() {
 }
 
 void TFile::RaiseNotExist() const {
-  throw Exception(Format(rs_err_FileNotExist.str() + L"\r\n%s", {FName}));
+  // Joined, not formatted: the message is no template, and a translation
+  // holding "%" must not turn a missing file into a formatting error.
+  throw Exception(rs_err_FileNotExist.str() + L"\r\n" + FName);
 }
 
 void TFile::CopyTo(TFile& Target) {

@@ -180,6 +180,14 @@ TEST(File, CopyToFromAMissingFileRaisesItsPathAndTouchesNothing) {
   EXPECT_EQ(ReadTextFile(target), "old");
   EXPECT_TRUE(to.ReadOnly());
   EXPECT_FALSE(DirectoryExists(temp / L"x")) << "no folder is created for a copy that cannot start";
+
+  // A translation holding "%" is text, not a template.
+  const wchar_t* const builtIn = rs_err_FileNotExist.c_str();
+  for (const wchar_t* translated : {L"100% missing: %s %d", L"%n%n%s"}) {
+    rs_err_FileNotExist.SetText(translated);
+    EXPECT_EQ(RaisedError([&] { from.CopyTo(to); }).Message, std::wstring(translated) + L"\r\n" + from.Name());
+  }
+  rs_err_FileNotExist.SetText(builtIn);
 }
 
 TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
