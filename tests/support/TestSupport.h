@@ -98,3 +98,20 @@ public:
 private:
   TSavedRegistryValue FFound, FAsked;
 };
+
+// A drive letter whose root is aFolder, for the life of the object: for tests
+// whose fault would aim at a drive's root, so that only what they planted is
+// in reach. Under Wine a link in the prefix's "dosdevices" folder; elsewhere
+// no drive is made (Letter() is 0).
+class TScratchDrive {
+public:
+  explicit TScratchDrive(const std::wstring& aFolder);
+  ~TScratchDrive();
+  TScratchDrive(const TScratchDrive&) = delete;
+  TScratchDrive& operator=(const TScratchDrive&) = delete;
+  wchar_t Letter() const { return FLetter; }
+
+private:
+  wchar_t FLetter = 0;
+  std::string FLink;
+};
