@@ -16,37 +16,6 @@ std::wstring ShellAnswer(int aCSIDL) {
   return path;
 }
 
-// Points one of the user's shell folders elsewhere for the life of the object.
-class TRedirectedShellFolder {
-public:
-  TRedirectedShellFolder(const wchar_t* aValueName, const std::wstring& aPath) : FValueName(aValueName) {
-    RegOpenKeyExW(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, FKey.Put());
-    DWORD size = sizeof(FOld);
-    FHadOld = RegQueryValueExW(FKey.Get(), FValueName, nullptr, &FOldType, reinterpret_cast<BYTE*>(FOld), &size) ==
-              ERROR_SUCCESS;
-    FOldSize = size;
-    EXPECT_EQ(RegSetValueExW(FKey.Get(), FValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
-                             static_cast<DWORD>((aPath.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-  }
-  ~TRedirectedShellFolder() {
-    if (FHadOld)
-      RegSetValueExW(FKey.Get(), FValueName, 0, FOldType, reinterpret_cast<const BYTE*>(FOld), FOldSize);
-    else
-      RegDeleteValueW(FKey.Get(), FValueName);
-  }
-
-private:
-  static constexpr const wchar_t* kUserShellFolders =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  const wchar_t* FValueName;
-  TOwnedKey FKey;
-  bool FHadOld = false;
-  DWORD FOldType = REG_SZ;
-  DWORD FOldSize = 0;
-  wchar_t FOld[MAX_PATH * 2] = {};
-};
-
 // Sets the variable the system reads the temporary path from, and restores it.
 class TTemporaryPathVariable {
 public:
@@ -85,7 +54,8 @@ TEST(BaseFolders, AFolderTheShellCannotGiveIsALoneDelimiter) {
 TEST(BaseFolders, AForcedMissingFolderIsCreated) {
   TTempFolder root;
   std::wstring templates = root / L"Templates";
-  TRedirectedShellFolder redirect(L"Templates", templates);
+  TUserShellFolder redirect(L"Templates");
+  ASSERT_TRUE(redirect.Set(templates));
   ASSERT_FALSE(DirectoryExists(templates));
 
   GetFolder(CSIDL_TEMPLATES, false);  // Wine names the missing folder, Windows may not: only creation counts here

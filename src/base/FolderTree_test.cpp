@@ -252,6 +252,26 @@ TEST(FolderTree, AMissingStartFolderOrAnUnknownActionChangesNothing) {
   }
 }
 
+TEST(FolderTree, AnEmptySourceDoesNothing) {
+  // An empty source, taken as a path, is the root of the current drive. The
+  // current drive here is a scratch drive whose root is a temporary folder,
+  // so that a fault could reach nothing but what the test planted.
+  TTempFolder temp;
+  Plant(temp / L"root\\", {{L"a.txt"}, {L"work\\b.txt"}, {L"work\\d\\c.txt"}, {L"empty\\"}});
+  TScratchDrive drive(temp / L"root");
+  if (!drive.Letter()) GTEST_SKIP() << "a scratch drive needs Wine";
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW((std::wstring(1, drive.Letter()) + L":\\work").c_str()));
+  const TTree before = Tree(temp.Path());
+  for (TFolderTreeAction action : {ftaDelete, ftaMove, ftaCopy}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    EXPECT_NO_THROW(ProcessFolderTree(L"", temp / L"target", L"*.*", action, true, true, NoCallback));
+    EXPECT_EQ(Describe(Tree(temp.Path())), Describe(before));
+  }
+  SetCurrentDirectoryW(previous);
+}
+
 // A file named "gone." is listed by a folder search, but a Windows path cannot
 // reach it: the path's trailing dot is dropped, so its attributes cannot be
 // read. It stands for a file that vanished after the list was made.

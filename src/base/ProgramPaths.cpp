@@ -2,15 +2,36 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "Handles.h"
 #include "SysUtils.h"
 
 namespace {
 
-std::wstring ShellFolder(WORD aCSIDL) {
+// The first buffer holds any path within the customary limit; a longer one
+// costs one more call per doubling, up to the longest path the system has.
+constexpr size_t kProgramPathFirstSize = MAX_PATH + 2;
+constexpr size_t kProgramPathMaxSize = 0x10000;
+
+TModuleFileNameSource GModuleFileName = GetModuleFileNameW;
+
+// Empty when the shell cannot give the folder, with the reason in aError.
+std::wstring ShellFolder(WORD aCSIDL, DWORD& aError) {
   wchar_t buffer[MAX_PATH + 1] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE)) return {};
+  SetLastError(ERROR_SUCCESS);
+  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE) || !buffer[0]) {
+    // The shell does not always say why; a folder it cannot give is not there.
+    aError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    return {};
+  }
   return IncludeTrailingPathDelimiter(std::wstring(buffer));  // cut at the first NUL
+}
+
+std::wstring ShellFolder(WORD aCSIDL) {
+  DWORD ignored = ERROR_SUCCESS;
+  return ShellFolder(aCSIDL, ignored);
 }
 
 }  // namespace
@@ -28,14 +49,33 @@ std::wstring GetSpecialFolder(WORD aCSIDL) {
   return folder;
 }
 
+std::wstring GetSpecialFolderOrRaise(WORD aCSIDL) {
+  DWORD error = ERROR_SUCCESS;
+  std::wstring folder = ShellFolder(aCSIDL, error);
+  if (folder.empty()) RaiseLastOSError(error);
+  return folder;
+}
+
 std::wstring GetProgramName(bool aNameOnly) {
-  wchar_t buffer[MAX_PATH + 2];
-  DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH + 2);
-  std::wstring path(buffer, length);
+  std::wstring path(kProgramPathFirstSize, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(path.size());
+    const DWORD length = GModuleFileName(nullptr, path.data(), size);
+    // A path that fills the buffer was cut (and may lack its terminating zero).
+    if (length < size || size >= kProgramPathMaxSize) {
+      path.resize(std::min(length, size));
+      break;
+    }
+    path.assign(size * 2, L'\0');
+  }
   if (!aNameOnly) return path;
   std::wstring name = ExtractFileName(path);
   size_t dot = name.rfind(L'.');
   return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource) {
+  return std::exchange(GModuleFileName, aSource ? aSource : GetModuleFileNameW);
 }
 
 std::wstring GetProgramPath() { return IncludeTrailingPathDelimiter(ExtractFilePath(GetProgramName())); }

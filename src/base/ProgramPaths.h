@@ -11,10 +11,20 @@
 // cannot give is replaced by the user's application-data folder (asked once;
 // when that fails too, the temporary folder).
 std::wstring GetSpecialFolder(WORD aCSIDL);
+// The special folder named by aCSIDL, created when missing, and nothing in
+// its place: raises the OS error when the shell cannot give it. For callers
+// that delete what they find there.
+std::wstring GetSpecialFolderOrRaise(WORD aCSIDL);
 // The program's full path; with aNameOnly its file name without extension.
 std::wstring GetProgramName(bool aNameOnly = false);
 // The program's folder.
 std::wstring GetProgramPath();
+// Test double seam: where GetProgramName asks for the program's path (the
+// system's GetModuleFileNameW; null puts it back). Wine starts no program
+// whose path is longer than MAX_PATH, which Windows can, so tests of longer
+// paths put a double here. Returns the source it replaces.
+using TModuleFileNameSource = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
+TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
 bool IsVistaOrLater();
 // The service's current-state code (SERVICE_STOPPED ... SERVICE_PAUSED), or -1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Handles.h"
@@ -16,57 +17,6 @@ std::wstring Environment(const wchar_t* aName) {
   DWORD length = GetEnvironmentVariableW(aName, value, MAX_PATH * 2);
   return std::wstring(value, length);
 }
-
-// A registry value of the current user, put back as it was when the object goes.
-class TSavedValue {
-public:
-  TSavedValue(const wchar_t* aKey, const wchar_t* aValueName) : FValueName(aValueName) {
-    RegOpenKeyExW(HKEY_CURRENT_USER, aKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, FKey.Put());
-    DWORD size = sizeof(FOld);
-    FHadValue = RegQueryValueExW(FKey.Get(), FValueName, nullptr, &FOldType, reinterpret_cast<BYTE*>(FOld), &size) ==
-                ERROR_SUCCESS;
-    FOldSize = size;
-  }
-  ~TSavedValue() {
-    if (FHadValue)
-      RegSetValueExW(FKey.Get(), FValueName, 0, FOldType, reinterpret_cast<const BYTE*>(FOld), FOldSize);
-    else
-      RegDeleteValueW(FKey.Get(), FValueName);
-  }
-  TSavedValue(const TSavedValue&) = delete;
-  TSavedValue& operator=(const TSavedValue&) = delete;
-
-  HKEY Key() const { return FKey.Get(); }
-
-private:
-  const wchar_t* FValueName;
-  TOwnedKey FKey;
-  bool FHadValue = false;
-  DWORD FOldType = REG_SZ;
-  wchar_t FOld[MAX_PATH * 2] = {};
-  DWORD FOldSize = 0;
-};
-
-// Points one of the user's shell folders at another path for a while. The
-// shell reads "User Shell Folders" on every request and writes what it found
-// to "Shell Folders"; both are put back.
-class TUserShellFolder {
-public:
-  explicit TUserShellFolder(const wchar_t* aValueName)
-      : FValueName(aValueName),
-        FFound(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
-        FAsked(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", aValueName) {}
-
-  void Set(const std::wstring& aPath) {
-    ASSERT_EQ(RegSetValueExW(FAsked.Key(), FValueName, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
-                             static_cast<DWORD>((aPath.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-  }
-
-private:
-  const wchar_t* FValueName;
-  TSavedValue FFound, FAsked;
-};
 
 }  // namespace
 
@@ -100,7 +50,7 @@ TEST(ProgramPaths, AFolderGivenWithItsBackslashKeepsJustTheOne) {
       {temp / L"made\\here", temp / L"made\\here\\"},
   };
   for (const TCase& c : cases) {
-    music.Set(c.Registered);
+    ASSERT_TRUE(music.Set(c.Registered));
     EXPECT_EQ(GetSpecialFolder(CSIDL_MYMUSIC), c.Expected);
     EXPECT_TRUE(DirectoryExists(c.Expected)) << "not created: " << ToNarrow(c.Expected);
   }
@@ -112,6 +62,38 @@ TEST(ProgramPaths, AFolderThatIsNotThereGivesTheUsersApplicationData) {
   // Virtual folders without a path, and a number that names no folder at all.
   for (WORD csidl : {WORD(CSIDL_CONNECTIONS), WORD(CSIDL_BITBUCKET), WORD(0xFF)})
     EXPECT_TRUE(SameText(GetSpecialFolder(csidl), appData)) << ToNarrow(GetSpecialFolder(csidl)) << " for " << csidl;
+}
+
+TEST(ProgramPaths, AFolderThatMustBeTheRealOneRaisesWhyTheShellCannotGiveIt) {
+  EXPECT_TRUE(SameText(GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES), Environment(L"ProgramFiles") + L"\\"));
+  TUserShellFolder music(L"My Music");
+  TTempFolder temp;
+  WriteTextFile(temp / L"file", "a file where a folder should be");
+  struct TCase {
+    const char* Case;
+    WORD CSIDL;
+    std::wstring Registered;  // for CSIDL_MYMUSIC
+  };
+  const TCase cases[] = {
+      {"a virtual folder", CSIDL_BITBUCKET, L""},
+      {"no folder at all", 0xFF, L""},
+      {"an empty path", CSIDL_MYMUSIC, L""},
+      {"a path through a file", CSIDL_MYMUSIC, temp / L"file\\music"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    if (c.CSIDL == CSIDL_MYMUSIC) {
+      ASSERT_TRUE(music.Set(c.Registered));
+    }
+    try {
+      std::wstring folder = GetSpecialFolderOrRaise(c.CSIDL);
+      ADD_FAILURE() << "no failure, but " << ToNarrow(folder);
+    } catch (const EOSError& e) {
+      EXPECT_NE(e.ErrorCode(), 0u);
+      EXPECT_EQ(e.Message(), L"System Error.  Code: " + std::to_wstring(e.ErrorCode()) + L".\r\n" +
+                                 SysErrorMessage(e.ErrorCode()));
+    }
+  }
 }
 
 namespace {
@@ -182,6 +164,40 @@ TEST(ProgramPaths, NameAndFolderOfTheRunningProgram) {
     EXPECT_EQ(report.NameOnly, c.NameOnly);
     EXPECT_EQ(report.Path, folder);
   }
+}
+
+namespace {
+
+// A program path longer than MAX_PATH, as Windows runs programs from such
+// folders and Wine does not. The double answers as the system does: a buffer
+// too small gets what fits, and the answer is the buffer's size.
+std::wstring GLongPath;
+DWORD WINAPI LongModuleFileName(HMODULE, LPWSTR aBuffer, DWORD aSize) {
+  const size_t copied = std::min<size_t>(GLongPath.size(), aSize);
+  std::copy_n(GLongPath.begin(), copied, aBuffer);
+  if (copied < aSize) {
+    aBuffer[copied] = L'\0';
+    return static_cast<DWORD>(copied);
+  }
+  aBuffer[aSize - 1] = L'\0';
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return aSize;
+}
+
+}  // namespace
+
+TEST(ProgramPaths, APathLongerThanTheFirstBufferComesBackWhole) {
+  for (size_t length : {size_t(MAX_PATH + 1), size_t(MAX_PATH + 2), size_t(MAX_PATH + 3), size_t(1000), size_t(32000)}) {
+    const std::wstring folder = L"C:\\" + std::wstring(length - 18, L'д') + L"\\";
+    GLongPath = folder + L"long.setup.exe";
+    ASSERT_EQ(GLongPath.size(), length);
+    SetModuleFileNameSource(LongModuleFileName);
+    EXPECT_EQ(GetProgramName(), GLongPath) << length;
+    EXPECT_EQ(GetProgramName(true), L"long.setup") << length;
+    EXPECT_EQ(GetProgramPath(), folder) << length;
+    SetModuleFileNameSource(nullptr);
+  }
+  EXPECT_EQ(GetProgramName(), TestBinFolder() + L"base_tests.exe");
 }
 
 TEST(ProgramPaths, VistaOrLaterFollowsTheReportedVersion) {

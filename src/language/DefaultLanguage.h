@@ -2,7 +2,9 @@
 // "Settings.ini" in "HelmEquipment\" under the common application-data
 // folder, section "ML", key "!DefaultLanguage", one value for every user and
 // every run. Russian and English are the languages known by name; any other
-// value gives way to a default that depends on the installed keyboards.
+// value gives way to a default that depends on the installed keyboards. The
+// folder and the file are used as SettingsFolder.h describes: a refused one
+// reads as no setting and is never written.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +12,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "SettingsFolder.h"
 
 // The language to start in; a missing or foreign stored value is replaced in
 // the file by this machine's default. Russian in generation mode, whatever
@@ -27,18 +31,8 @@ bool HasRussianKeyboard();
 // LOCALE_ILANGUAGE reads "0419".
 bool HasRussianKeyboard(std::span<const HKL> aLayouts);
 // The settings file's path; creates its folder and opens it to everyone
-// (GrantEveryoneModifyAccess), dropping any failure of either.
+// (TSettingsFolder), dropping any failure of either.
 std::wstring GetSettingsFileName();
-
-// What everyone may do in the settings folder, and inherit to what is in it:
-// read, write, create and delete files, not change permissions or owners.
-inline constexpr DWORD kEveryoneSettingsAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-// Adds an allow entry for Everyone with kEveryoneSettingsAccess, inherited by
-// subfolders and files, to aPath's access list, unless an Everyone allow
-// entry that applies to the folder and is inherited grants that already. A
-// folder without an access list is open to all and left alone; so is a link,
-// whose access list is its target's. Raises the OS error of a failed call.
-void GrantEveryoneModifyAccess(const std::wstring& aPath);
 
 // Test double seam: where the keyboard layouts loaded for the user come from.
 // The system's list by default (GetKeyboardLayoutList, up to 40 layouts);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <optional>
 
@@ -210,28 +211,238 @@ TEST_F(DefaultLanguage, ASettingsFolderThatIsALinkIsNeitherOpenedToEveryoneNorWr
   EXPECT_EQ(AccessListBytes(elsewhere.Path()), accessBefore);
 }
 
-TEST_F(DefaultLanguage, EveryoneMayModifyTheSettingsFolderButNotChangeItsPermissions) {
-  TTempFolder folder;
-  for (const TEveryoneEntry& entry : EveryoneEntries(folder.Path()))
-    ASSERT_FALSE(GrantsModifyAndInherits(entry)) << "Wine's default gives Everyone read access only";
+namespace {
 
-  GrantEveryoneModifyAccess(folder.Path());
-  bool granted = false;
-  for (const TEveryoneEntry& entry : EveryoneEntries(folder.Path())) {
-    granted = granted || GrantsModifyAndInherits(entry);
-    // Wine stores the entry asked for (0x1301bf) as 0x1301ff; neither lets
-    // anyone change permissions or take the folder over.
-    EXPECT_EQ(entry.Mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u) << std::hex << entry.Mask;
+std::vector<BYTE> SidOf(const wchar_t* aText) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSidW(aText, &sid)) return {};
+  TOwnedLocalMemory owner(sid);
+  const BYTE* bytes = static_cast<const BYTE*>(sid);
+  return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
+std::wstring SidText(PSID aSid) {
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(aSid, &text)) return L"?";
+  std::wstring result = text;
+  LocalFree(text);
+  return result;
+}
+
+// One entry of an access list as the tests compare it.
+struct TEntry {
+  BYTE Type;
+  BYTE Flags;
+  DWORD Mask;
+  std::wstring Sid;
+  bool operator==(const TEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& aStream, const TEntry& aEntry) {
+  return aStream << "{" << int(aEntry.Type) << ", 0x" << std::hex << int(aEntry.Flags) << ", 0x" << aEntry.Mask
+                 << std::dec << ", " << ToNarrow(aEntry.Sid) << "}";
+}
+
+std::vector<TEntry> Entries(const ACL* aList) {
+  std::vector<TEntry> entries;
+  for (WORD i = 0; aList && i < aList->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* entry = nullptr;
+    GetAce(const_cast<ACL*>(aList), i, reinterpret_cast<void**>(&entry));
+    entries.push_back({entry->Header.AceType, entry->Header.AceFlags, entry->Mask, SidText(&entry->SidStart)});
   }
-  EXPECT_TRUE(granted);
+  return entries;
+}
 
-  const std::vector<BYTE> grantedList = AccessListBytes(folder.Path());
-  GrantEveryoneModifyAccess(folder.Path());  // present already: not added again
-  EXPECT_EQ(AccessListBytes(folder.Path()), grantedList);
+// An access list made of aEntries, allow and deny entries only.
+std::vector<BYTE> ListOf(const std::vector<TEntry>& aEntries) {
+  std::vector<BYTE> bytes(1024);
+  auto* list = reinterpret_cast<ACL*>(bytes.data());
+  InitializeAcl(list, static_cast<DWORD>(bytes.size()), ACL_REVISION);
+  for (const TEntry& entry : aEntries) {
+    std::vector<BYTE> sid = SidOf(entry.Sid.c_str());
+    if (entry.Type == ACCESS_ALLOWED_ACE_TYPE)
+      AddAccessAllowedAceEx(list, ACL_REVISION, entry.Flags, entry.Mask, sid.data());
+    else
+      AddAccessDeniedAceEx(list, ACL_REVISION, entry.Flags, entry.Mask, sid.data());
+  }
+  return bytes;
+}
+
+constexpr BYTE kAllow = ACCESS_ALLOWED_ACE_TYPE, kDeny = ACCESS_DENIED_ACE_TYPE;
+constexpr BYTE kInheritedByAll = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+const wchar_t* const kEveryone = L"S-1-1-0";
+const wchar_t* const kUsers = L"S-1-5-32-545";
+const wchar_t* const kSystem = L"S-1-5-18";
+const wchar_t* const kAdministrators = L"S-1-5-32-544";
+const wchar_t* const kOrdinaryUser = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+// What the folder's list should hold for Everyone, and nothing else for it.
+const TEntry kEveryoneOnFolder{kAllow, 0, kEveryoneSettingsFolderAccess, kEveryone};
+const TEntry kEveryoneOnContent{kAllow, kInheritedByAll | INHERIT_ONLY_ACE, kEveryoneSettingsAccess, kEveryone};
+
+}  // namespace
+
+TEST(SettingsFolder, EveryoneMayChangeWhatTheFolderHoldsButNotDeleteOrRepermitTheFolder) {
+  const TEntry usersRead{kAllow, kInheritedByAll, FILE_GENERIC_READ, kUsers};
+  const TEntry systemInherited{kAllow, kInheritedByAll | INHERITED_ACE, FILE_ALL_ACCESS, kSystem};
+  struct TCase {
+    const char* Case;
+    std::optional<std::vector<TEntry>> Current;  // nullopt: the folder has no list at all
+    std::vector<TEntry> Expected;                // empty: left as it is
+  };
+  const TCase cases[] = {
+      {"an empty list", std::vector<TEntry>{}, {kEveryoneOnFolder, kEveryoneOnContent}},
+      {"no list: open to all, so deletable by all",
+       std::nullopt,
+       {{kAllow, kInheritedByAll, FILE_ALL_ACCESS, kSystem},
+        {kAllow, kInheritedByAll, FILE_ALL_ACCESS, kAdministrators},
+        kEveryoneOnFolder,
+        kEveryoneOnContent}},
+      {"the modify entry of earlier releases, which covers the folder's own DELETE",
+       std::vector<TEntry>{usersRead, {kAllow, kInheritedByAll, kEveryoneSettingsAccess, kEveryone}, systemInherited},
+       {usersRead, kEveryoneOnFolder, kEveryoneOnContent, systemInherited}},
+      {"full control on the folder",
+       std::vector<TEntry>{{kDeny, 0, FILE_WRITE_EA, kEveryone}, {kAllow, kInheritedByAll, GENERIC_ALL, kEveryone}},
+       {{kDeny, 0, FILE_WRITE_EA, kEveryone}, kEveryoneOnFolder, kEveryoneOnContent}},
+      {"rights on the content only", std::vector<TEntry>{kEveryoneOnContent, usersRead},
+       {usersRead, kEveryoneOnFolder, kEveryoneOnContent}},
+      {"the rights asked for", std::vector<TEntry>{kEveryoneOnFolder, kEveryoneOnContent, systemInherited}, {}},
+      {"GENERIC_ALL inherited by the content counts as granted",
+       std::vector<TEntry>{{kAllow, 0, GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE, kEveryone},
+                           {kAllow, kInheritedByAll | INHERIT_ONLY_ACE, GENERIC_ALL, kEveryone}},
+       {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    std::vector<BYTE> current = c.Current ? ListOf(*c.Current) : std::vector<BYTE>();
+    std::vector<BYTE> wanted = SettingsFolderAccessList(c.Current ? reinterpret_cast<ACL*>(current.data()) : nullptr);
+    if (c.Expected.empty()) {
+      EXPECT_TRUE(wanted.empty());
+    } else {
+      ASSERT_FALSE(wanted.empty());
+      EXPECT_TRUE(IsValidAcl(reinterpret_cast<ACL*>(wanted.data())));
+      EXPECT_EQ(Entries(reinterpret_cast<ACL*>(wanted.data())), c.Expected);
+    }
+  }
+}
+
+TEST(SettingsFolder, OnlyTheSystemTheAdministratorsOrTheRunningUserMayOwnIt) {
+  TOwnedKernelHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()));
+  BYTE user[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+  DWORD size = sizeof(user);
+  ASSERT_TRUE(GetTokenInformation(token.Get(), TokenUser, user, size, &size));
+  struct TCase {
+    std::wstring Owner;
+    bool Trusted;
+  };
+  const TCase cases[] = {
+      {kSystem, true},
+      {kAdministrators, true},
+      {L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // the installer service
+      {SidText(reinterpret_cast<TOKEN_USER*>(user)->User.Sid), true},
+      {kOrdinaryUser, false},
+      {kUsers, false},
+      {kEveryone, false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(IsTrustedSettingsOwner(SidOf(c.Owner.c_str()).data()), c.Trusted) << ToNarrow(c.Owner);
+  EXPECT_FALSE(IsTrustedSettingsOwner(nullptr));
+}
+
+TEST_F(DefaultLanguage, TheFoldersAccessIsSetThroughItsHandle) {
+  TTempFolder folder;
+  TOwnedKernelHandle handle(CreateFileW(ExcludeTrailingPathDelimiter(folder.Path()).c_str(),
+                                        READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(handle);
+  GrantEveryoneModifyAccess(handle.Get());
+  // Wine keeps a file's access list as its Linux mode bits, so what it stores
+  // reads back as Everyone with 0x1301ff on the folder and its content alike
+  // (DELETE on the folder included), whatever was asked; what is asked for
+  // is the case table above. Both let Everyone change the content.
+  bool contentGranted = false;
+  for (const TEveryoneEntry& entry : EveryoneEntries(folder.Path())) {
+    contentGranted = contentGranted || GrantsModifyAndInherits(entry);
+    EXPECT_EQ(entry.Mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u) << std::hex << entry.Mask;
+    if (!RunningUnderWine() && !(entry.Flags & INHERIT_ONLY_ACE)) {
+      EXPECT_EQ(entry.Mask & DELETE, 0u) << "Everyone may not delete or rename the folder";
+    }
+  }
+  EXPECT_TRUE(contentGranted);
 
   EXPECT_EQ(GetSettingsFileName(), SettingsFolder() + L"Settings.ini");
   bool settingsGranted = false;
   for (const TEveryoneEntry& entry : EveryoneEntries(SettingsFolder()))
     settingsGranted |= GrantsModifyAndInherits(entry);
   EXPECT_TRUE(settingsGranted);
+}
+
+namespace {
+
+std::vector<BYTE> OrdinaryUserOwns(HANDLE) { return SidOf(kOrdinaryUser); }
+
+}  // namespace
+
+TEST_F(DefaultLanguage, AFolderAnOrdinaryUserOwnsIsNeitherReadNorWritten) {
+  // Wine gives every folder the running user as its owner; this double gives
+  // the settings folder the owner an ordinary user's own folder would have.
+  WriteTextFile(SettingsFile(), "[ML]\r\n!DefaultLanguage=1049\r\n");
+  const std::vector<BYTE> accessBefore = AccessListBytes(SettingsFolder());
+  SetSettingsOwnerSource(OrdinaryUserOwns);
+  EXPECT_EQ(GetDefaultLanguage(), 1033) << "the stored Russian is not read";
+  StoreDefaultLanguage(1033);
+  EXPECT_EQ(ReadTextFile(SettingsFile()), "[ML]\r\n!DefaultLanguage=1049\r\n");
+  EXPECT_EQ(AccessListBytes(SettingsFolder()), accessBefore);
+
+  DeleteFileW(SettingsFile().c_str());
+  EXPECT_EQ(GetDefaultLanguage(), 1033);
+  EXPECT_FALSE(FileExists(SettingsFile())) << "nothing is created in it either";
+  SetSettingsOwnerSource(nullptr);
+}
+
+namespace {
+
+// The folder's path as the swap below uses it: the machine's settings folder
+// steps aside, and a link to a folder elsewhere takes its place.
+struct TSwap {
+  std::wstring Folder, Kept, Elsewhere;
+  bool Moved = false, Linked = false;
+};
+TSwap GSwap;
+
+void SwapFolderForLink(const std::wstring& aFolderPath) {
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(aFolderPath), GSwap.Folder);
+  GSwap.Moved = MoveFileW(GSwap.Folder.c_str(), GSwap.Kept.c_str());
+  GSwap.Linked = GSwap.Moved && PlantLink(GSwap.Elsewhere, GSwap.Folder);
+}
+
+}  // namespace
+
+TEST_F(DefaultLanguage, AFolderSwappedForALinkAfterItsCheckLeavesEverythingElsewhereAlone) {
+  TTempFolder elsewhere;
+  GSwap = {ExcludeTrailingPathDelimiter(SettingsFolder()), ExcludeTrailingPathDelimiter(SettingsFolder()) + L".kept",
+           ExcludeTrailingPathDelimiter(elsewhere.Path())};
+  const std::vector<BYTE> accessBefore = AccessListBytes(elsewhere.Path());
+  const std::string otherFile = "[ML]\r\n!DefaultLanguage=1058\r\n";
+  WriteTextFile(elsewhere / L"Settings.ini", otherFile);
+  struct TPutBack {
+    ~TPutBack() {
+      SetSettingsFolderChecked(nullptr);
+      if (GSwap.Linked) RemoveLink(GSwap.Folder);
+      if (GSwap.Moved) MoveFileW(GSwap.Kept.c_str(), GSwap.Folder.c_str());
+    }
+  } putBack;
+
+  SetSettingsFolderChecked(SwapFolderForLink);
+  StoreDefaultLanguage(1049);
+  SetSettingsFolderChecked(nullptr);
+  ASSERT_TRUE(GSwap.Moved) << "the folder is held, but not against renaming";
+  ASSERT_TRUE(GSwap.Linked);
+  EXPECT_EQ(ReadTextFile(elsewhere / L"Settings.ini"), otherFile);
+  EXPECT_EQ(AccessListBytes(elsewhere.Path()), accessBefore);
+  // Windows names the file made through the held folder by the folder's new
+  // path, so the setting lands in the folder that was checked. Wine names it
+  // by the folder's old path with the file's name left out; the file then
+  // does not pass as the folder's own entry and nothing is written at all.
+  const std::wstring written = TIniFile(GSwap.Kept + L"\\Settings.ini").ReadString(L"ML", L"!DefaultLanguage", L"");
+  EXPECT_EQ(written, RunningUnderWine() ? L"" : L"1049");
 }

@@ -39,7 +39,12 @@ std::wstring DecodeLangText(std::string_view aBytes) {
     std::memcpy(text.data(), aBytes.data() + 2, text.size() * sizeof(wchar_t));
     return text;
   }
-  return ToWide(aBytes, DefaultSystemCodePage());
+  // One rule for every read of a run, whatever the process's default code
+  // page says at the moment: a file that is valid UTF-8 is UTF-8, any other
+  // is 8-bit text in code page 1251, the encoding of the files in the field.
+  const bool utf8 = aBytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, aBytes.data(),
+                                                          static_cast<int>(aBytes.size()), nullptr, 0) > 0;
+  return ToWide(aBytes, utf8 ? CP_UTF8 : kLangFileCodePage);
 }
 
 std::wstring_view FirstLine(std::wstring_view aText) { return aText.substr(0, aText.find_first_of(L"\r\n")); }

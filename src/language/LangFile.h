@@ -1,8 +1,11 @@
 // Language files: text files of lines key=value, told apart by their first
-// bytes (EF BB BF: UTF-8, FF FE: UTF-16 little-endian, anything else: 8-bit
-// text in the process's default code page). They are outside input, so
-// reading them has limits and never fails: what cannot be read is left out.
+// bytes (EF BB BF: UTF-8, FF FE: UTF-16 little-endian); without a byte-order
+// mark, UTF-8 when the bytes are valid UTF-8 and 8-bit text in code page 1251
+// otherwise. They are outside input, so reading them has limits and never
+// fails: what cannot be read is left out.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,8 @@
 inline constexpr uint64_t kMaxLangFileSize = 4 * 1024 * 1024;
 // A file with more keys than this keeps the first ones; the rest is skipped.
 inline constexpr size_t kMaxLangFileKeys = 65536;
+// The code page of 8-bit language files (Cyrillic).
+inline constexpr UINT kLangFileCodePage = 1251;
 
 // Key to value, both as they stand in the file; a later line with the same
 // key replaces the value.
@@ -23,8 +28,9 @@ using TLangTable = std::unordered_map<std::wstring, std::wstring>;
 // The whole file as bytes; false when it cannot be opened or read whole, is
 // no file, or is larger than kMaxLangFileSize.
 bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes);
-// The text of a file's bytes by its byte-order mark. A UTF-16 text of odd
-// length loses its last byte; bytes that are no valid character become U+FFFD.
+// The text of a file's bytes by its byte-order mark, or by whether they are
+// valid UTF-8. A UTF-16 text of odd length loses its last byte; bytes that
+// are no valid character become U+FFFD.
 std::wstring DecodeLangText(std::string_view aBytes);
 // The text up to the first line end (CR LF, LF or CR).
 std::wstring_view FirstLine(std::wstring_view aText);

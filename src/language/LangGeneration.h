@@ -13,7 +13,7 @@
 // written at once; otherwise nothing happens and the class is not kept.
 void RegisterFormClass(const TFormClass& aFormClass);
 
-// The header section "!", written only when no file exists yet.
+// The header section "!", written only when no file exists yet (or an empty one).
 void WriteLangFileHeader();
 // Writes the form's texts to its section and deletes the keys named in aExclude.
 void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstring>& aExclude);
@@ -21,6 +21,8 @@ void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstri
 // key=value lines and hands the form to aForm, which the caller frees.
 void CollectFormStrings(const TFormClass& aFormClass, std::vector<std::wstring>& aList, TCustomForm*& aForm);
 
-// Starts and ends writing each registered message to "!Strings".
+// Starts and ends writing each registered message to "!Strings". The
+// messages registered before the start are written at the end, after the
+// others; a failed write raises "Unable to write to %s".
 void StartStringsGeneration();
 void StopStringsGeneration();

@@ -2,12 +2,13 @@
 
 #include <shlobj.h>
 
+#include <exception>
 #include <memory>
+#include <string_view>
 
 #include "Application.h"
 #include "DefaultLanguage.h"
 #include "DialogTexts.h"
-#include "Handles.h"
 #include "LangGeneration.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
@@ -39,16 +40,6 @@ std::wstring GetUserLangFolder() {
   return folder;
 }
 
-void WriteWholeFile(const std::wstring& aPath, const void* aData, DWORD aSize) {
-  TOwnedKernelHandle file(
-      CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!file || !WriteFile(file.Get(), aData, aSize, &written, nullptr) || written != aSize) {
-    const DWORD error = GetLastError();
-    throw Exception(Format(SFCreateErrorEx.c_str(), {aPath, SysErrorMessage(error)}));
-  }
-}
-
 // Writes the program's data resources "LANG0", "LANG1"... out as language
 // files, up to the first number that has none.
 void ExtractEmbeddedLanguages() {
@@ -59,7 +50,9 @@ void ExtractEmbeddedLanguages() {
     HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) return;
-    WriteWholeFile(folder + name + L".txt", data, SizeofResource(nullptr, resource));
+    // A file that cannot be written raises the platform's file errors, with the system's reason.
+    SaveBytesToFile(folder + name + L".txt",
+                    std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource)));
   }
 }
 
@@ -162,7 +155,14 @@ void LangTranslator_Initialization() {
 }
 
 void LangTranslator_Finalization() {
-  StopStringsGeneration();
+  // The last writes of generation may fail; the rest of the shutdown runs
+  // all the same, and the failure goes on after it.
+  std::exception_ptr failure;
+  try {
+    StopStringsGeneration();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // Take the hook out again, so a later start-up does not chain to itself.
   if (InitProc == LangInitProc) InitProc = PrevInitProc;
   PrevInitProc = nullptr;
@@ -170,4 +170,5 @@ void LangTranslator_Finalization() {
   LangRu.Code.clear();
   LangEn.Code.clear();
   LangFileName.clear();
+  if (failure) std::rethrow_exception(failure);
 }

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "IniFiles.h"
+#include "LangFile.h"
 #include "LangTestSupport.h"
 #include "LangTranslator.h"
 #include "StdCtrls.h"
@@ -176,6 +177,22 @@ TEST_F(LangStartUp, WithoutItThePerUserFolderReceivesTheEmbeddedLanguages) {
   RemoveTree(UserLangFolder());
 }
 
+TEST_F(LangStartUp, AnEmbeddedLanguageThatCannotBeWrittenRaisesTheFileCreationError) {
+  RemoveTree(LocalLangFolder());
+  RemoveTree(UserLangFolder());
+  ASSERT_TRUE(ForceDirectories(UserLangFolder() + L"LANG1.txt"));  // a folder where the file belongs
+  try {
+    StartUp();
+    ADD_FAILURE() << "no failure";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), L"Cannot create file \"" + UserLangFolder() + L"LANG1.txt\". " +
+                               SysErrorMessage(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(ReadTextFile(UserLangFolder() + L"LANG0.txt"), ResourceBytes(L"LANG0"));
+  LangTranslator_Finalization();
+  RemoveTree(UserLangFolder());
+}
+
 TEST_F(LangStartUp, TheInitializationHookAppliesTheDefaultLanguageAndShutdownFreesEverything) {
   WriteLang(L"en.txt", Utf8File(kEnglish));
   InitProc = PrevInitProc;
@@ -201,10 +218,11 @@ TEST_F(LangStartUp, TheInitializationHookAppliesTheDefaultLanguageAndShutdownFre
 }
 
 TEST_F(LangDiscovery, GoodFilesInEveryEncodingAreListedAndTheRestPassedOver) {
-  SetDefaultSystemCodePage(1251);  // as after the base library's start-up
+  SetDefaultSystemCodePage(CP_UTF8);  // as after the entry's second step: no file follows it
   WriteLang(L"en.txt", Utf8File(kEnglish));
   WriteLang(L"de.txt", Utf16File(kGerman));
   WriteLang(L"uk.TXT", ToNarrow(L"!LanguageID=1058\r\n!LanguageName=Українська\r\nrs_test_Hello=Привіт\r\n", 1251));
+  WriteLang(L"be.txt", ToNarrow(L"!LanguageID=1059\r\n!LanguageName=Беларуская\r\nrs_test_Hello=Прывітанне\r\n"));
   WriteLang(L"comment.txt", "; a comment first\r\n!LanguageID=1036\r\nrs_test_Hello=Bonjour\r\n");
   WriteLang(L"zero.txt", "!LanguageID=0\r\n");
   WriteLang(L"word.txt", "!LanguageID=English\r\n");
@@ -216,7 +234,7 @@ TEST_F(LangDiscovery, GoodFilesInEveryEncodingAreListedAndTheRestPassedOver) {
   ForceDirectories(LocalLangFolder() + L"es.txt");
   StartUp();
 
-  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1031, 1033, 1058}));
+  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1031, 1033, 1058, 1059}));
   const TLangItem* english = FindLanguage(1033);
   ASSERT_TRUE(english);
   EXPECT_EQ(english->LanguageFileName, L"en");
@@ -225,12 +243,14 @@ TEST_F(LangDiscovery, GoodFilesInEveryEncodingAreListedAndTheRestPassedOver) {
   EXPECT_EQ(english->AuthorEmail, L"ann@example.com");
   EXPECT_EQ(FindLanguage(1058)->LanguageName, L"Українська");
   EXPECT_EQ(FindLanguage(1058)->LanguageFileName, L"uk");
+  EXPECT_EQ(FindLanguage(1059)->LanguageName, L"Беларуская");
 
   struct TCase {
     LANGID Language;
     const wchar_t* Hello;
   };
-  for (const TCase& c : {TCase{1033, L"Hello"}, TCase{1031, L"Hallo"}, TCase{1058, L"Привіт"}}) {
+  for (const TCase& c :
+       {TCase{1033, L"Hello"}, TCase{1031, L"Hallo"}, TCase{1058, L"Привіт"}, TCase{1059, L"Прывітанне"}}) {
     EXPECT_TRUE(SetLanguage(c.Language));
     EXPECT_EQ(rs_test_Hello.str(), c.Hello);
   }
@@ -404,4 +424,28 @@ TEST(LangNotifier, ProcsRunInTheOrderAddedAndLateAdditionsWaitForTheNextChange) 
   Journal().clear();
   own.OnLangChanged(nullptr);
   EXPECT_EQ(Journal(), (std::vector<std::wstring>{L"a", L"b", L"a", L"late"}));
+}
+
+TEST(LangFile, TextWithoutAMarkIsUtf8WhenItCanBeAndCodePage1251OtherwiseWhateverTheDefault) {
+  const std::wstring cyrillic = L"rs_setup_Install=Удаление ДКР<BR>ёЁ№";
+  struct TCase {
+    const char* Case;
+    std::string Bytes;
+    std::wstring Text;
+  };
+  const TCase cases[] = {
+      {"UTF-8 without a mark", ToNarrow(cyrillic, CP_UTF8), cyrillic},
+      {"code page 1251", ToNarrow(cyrillic, 1251), cyrillic},
+      {"ASCII", "!LanguageID=1033\r\nrs_setup_Install=Removing", L"!LanguageID=1033\r\nrs_setup_Install=Removing"},
+      {"UTF-8 with a mark", Utf8File(cyrillic), cyrillic},
+      {"UTF-16 with a mark", Utf16File(cyrillic), cyrillic},
+      {"1251 bytes that happen to form UTF-8 are UTF-8", "\xD0\xB8", L"и"},  // "Рё" in 1251
+      {"nothing", "", L""},
+  };
+  const UINT before = DefaultSystemCodePage();
+  for (UINT codePage : {UINT(1251), UINT(CP_UTF8), UINT(CP_ACP)}) {
+    SetDefaultSystemCodePage(codePage);
+    for (const TCase& c : cases) EXPECT_EQ(DecodeLangText(c.Bytes), c.Text) << c.Case << ", default " << codePage;
+  }
+  SetDefaultSystemCodePage(before);
 }

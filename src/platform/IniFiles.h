@@ -2,7 +2,10 @@
 // functions, which leave every other section and key of the file as it is.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ResourceStrings.h"
 
@@ -28,4 +31,43 @@ public:
 
 private:
   std::wstring FFileName;
+};
+
+// An INI file's whole content, read and changed in memory the way the
+// private-profile functions read and change the file, for a file the program
+// reads and writes through a handle it holds. Section and key names compare
+// without regard to the case of ASCII letters; values are read without the
+// spaces around them or one pair of enclosing quotes. Writing a key replaces
+// its line (the key keeps its spelling), adds it after the last line of its
+// section, or adds the section at the end; every other byte stays.
+class TIniText {
+public:
+  // A file's bytes: UTF-16 after its byte-order mark FF FE, anything else byte
+  // for byte, so that every byte comes back unchanged where nothing was
+  // written (8-bit names and values read this way are not the file's own
+  // characters; the program's keys and values are ASCII).
+  static TIniText FromBytes(std::string_view aBytes);
+  // The bytes in the encoding the text came in.
+  std::string ToBytes() const;
+
+  std::wstring ReadString(const std::wstring& aSection, const std::wstring& aIdent, const std::wstring& aDefault) const;
+  int ReadInteger(const std::wstring& aSection, const std::wstring& aIdent, int aDefault) const;
+  void WriteString(const std::wstring& aSection, const std::wstring& aIdent, const std::wstring& aValue);
+  void WriteInteger(const std::wstring& aSection, const std::wstring& aIdent, int aValue);
+
+private:
+  struct TLine {
+    std::wstring Text;
+    std::wstring End;  // the line's own break: CR LF, LF, CR, or none for the last line
+  };
+  // The section's header line and the line after its last non-blank line.
+  struct TSectionLines {
+    size_t Header;
+    size_t End;
+  };
+  std::optional<TSectionLines> FindSection(const std::wstring& aSection) const;
+  std::optional<size_t> FindKey(const TSectionLines& aSection, const std::wstring& aIdent) const;
+
+  bool FUtf16 = false;
+  std::vector<TLine> FLines;
 };

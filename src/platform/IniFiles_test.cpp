@@ -84,3 +84,54 @@ TEST(IniFiles, AFailedWriteRaisesUnableToWriteWithThePath) {
     EXPECT_EQ(e.Message(), L"Unable to write to " + path);
   }
 }
+
+TEST(IniFiles, TextInMemoryReadsAndWritesWhatThePrivateProfileFunctionsDo) {
+  // The functions rewrite the whole file in a form of their own (Wine drops
+  // blank lines and writes CR LF everywhere); the text in memory keeps every
+  // byte it does not write. Both give the same values afterwards.
+  struct TCase {
+    const char* Before;
+    const wchar_t* Section;
+    const wchar_t* Ident;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"", L"ML", L"!DefaultLanguage", "[ML]\r\n!DefaultLanguage=1049\r\n"},
+      {"[ML]\r\n!DefaultLanguage=1058\r\n", L"ML", L"!DefaultLanguage", "[ML]\r\n!DefaultLanguage=1049\r\n"},
+      {"; kept\r\n[Other]\r\na=1\r\n[ml]\r\n !defaultlanguage = 1058 \r\nb=2\r\n", L"ML", L"!DefaultLanguage",
+       "; kept\r\n[Other]\r\na=1\r\n[ml]\r\n!defaultlanguage=1049\r\nb=2\r\n"},
+      {"[Other]\r\na=1", L"ML", L"k", "[Other]\r\na=1\r\n[ML]\r\nk=1049\r\n"},
+      {"[ML]\r\na=1\r\n\r\n[Next]\r\nb=2\r\n", L"ML", L"c", "[ML]\r\na=1\r\nc=1049\r\n\r\n[Next]\r\nb=2\r\n"},
+      {"[ML]\na=1\n", L"ML", L"a", "[ML]\na=1049\n"},
+      {"[ML]\r\na=\"quoted\"\r\nb=\xC0\xE1\xE2\r\n", L"ML", L"c", "[ML]\r\na=\"quoted\"\r\nb=\xC0\xE1\xE2\r\nc=1049\r\n"},
+  };
+  TTempFolder folder;
+  const std::wstring theirs = folder / L"theirs.ini", ours = folder / L"ours.ini";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Before);
+    WriteTextFile(theirs, c.Before);
+    TIniText text = TIniText::FromBytes(c.Before);
+    const wchar_t* const idents[] = {L"a", L"b", L"c", c.Ident, L"missing"};
+    for (const wchar_t* ident : idents)
+      EXPECT_EQ(text.ReadString(c.Section, ident, L"(none)"), TIniFile(theirs).ReadString(c.Section, ident, L"(none)"))
+          << ToNarrow(ident);
+
+    TIniFile(theirs).WriteInteger(c.Section, c.Ident, 1049);
+    text.WriteInteger(c.Section, c.Ident, 1049);
+    EXPECT_EQ(text.ToBytes(), c.After);
+    WriteTextFile(ours, text.ToBytes());
+    for (const wchar_t* section : {c.Section, L"Other", L"Next"})
+      for (const wchar_t* ident : idents)
+        EXPECT_EQ(TIniFile(ours).ReadString(section, ident, L"(none)"), TIniFile(theirs).ReadString(section, ident, L"(none)"))
+            << ToNarrow(section) << " " << ToNarrow(ident);
+  }
+
+  // A UTF-16 file stays UTF-16.
+  const std::wstring utf16 = L"[ML]\r\nname=Русский\r\n";
+  std::string bytes = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2);
+  TIniText text = TIniText::FromBytes(bytes);
+  EXPECT_EQ(text.ReadString(L"ML", L"name", L""), L"Русский");
+  text.WriteInteger(L"ML", L"id", 1049);
+  const std::wstring after = L"[ML]\r\nname=Русский\r\nid=1049\r\n";
+  EXPECT_EQ(text.ToBytes(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(after.data()), after.size() * 2));
+}

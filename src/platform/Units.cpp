@@ -1,5 +1,7 @@
 #include "Units.h"
 
+#include <exception>
+
 TUnitsRun::TUnitsRun(std::span<const TUnit> aUnits) : FUnits(aUnits) {
   try {
     for (const TUnit& unit : FUnits) {
@@ -7,16 +9,32 @@ TUnitsRun::TUnitsRun(std::span<const TUnit> aUnits) : FUnits(aUnits) {
       ++FStarted;
     }
   } catch (...) {
-    Finalize();
+    try {
+      Shutdown();
+    } catch (...) {
+      // The start-up's own failure is the one to tell.
+    }
     throw;
   }
 }
 
-TUnitsRun::~TUnitsRun() { Finalize(); }
+TUnitsRun::~TUnitsRun() {
+  try {
+    Shutdown();
+  } catch (...) {
+    // Nobody asked to hear of it; a destructor must not raise.
+  }
+}
 
-void TUnitsRun::Finalize() {
+void TUnitsRun::Shutdown() {
+  std::exception_ptr failure;
   while (FStarted > 0) {
     const TUnit& unit = FUnits[--FStarted];
-    if (unit.Finalization) unit.Finalization();
+    try {
+      if (unit.Finalization) unit.Finalization();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }

@@ -12,6 +12,10 @@ void DoneA() { GTrail += "-A"; }
 void InitB() { GTrail += "+B"; }
 void DoneB() { GTrail += "-B"; }
 void InitFails() { throw Exception(L"start-up failed"); }
+void DoneFails() {
+  GTrail += "-F";
+  throw Exception(L"shutdown failed");
+}
 }  // namespace
 
 TEST(Units, StartInOrderAndShutDownInReverse) {
@@ -26,6 +30,21 @@ TEST(Units, AFailedStartUpShutsDownWhatAlreadyStarted) {
   GTrail.clear();
   EXPECT_THROW(TUnitsRun run(units), Exception);
   EXPECT_EQ(GTrail, "+A-A");
+}
+
+TEST(Units, AShutdownThatRaisesLetsTheOthersRunAndIsRaisedAfterThem) {
+  const TUnit units[] = {{"A", InitA, DoneA}, {"F", nullptr, DoneFails}, {"B", InitB, DoneFails}};
+  GTrail.clear();
+  TUnitsRun run(units);
+  try {
+    run.Shutdown();
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), L"shutdown failed");
+  }
+  EXPECT_EQ(GTrail, "+A+B-F-F-A");
+  run.Shutdown();  // nothing is left to shut down
+  EXPECT_EQ(GTrail, "+A+B-F-F-A");
 }
 
 TEST(CommandLineSwitches, MatchWholeArgumentsWithTheirPrefixesInAnyCase) {

@@ -94,6 +94,13 @@ int RunEntry(const std::function<void()>& aRemoval) {
     // settings) is shown with its own message alone.
     ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
   }
-  units.reset();
+  try {
+    if (units) units->Shutdown();
+  } catch (...) {
+    // A unit's shutdown that raises (the last writes of generation mode) is a
+    // failure like any other.
+    ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
+    exitCode = kExitFailure;
+  }
   return exitCode;
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
+#include "ProgramUnits.h"
+#include "ResourceStrings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "Units.h"
 #include "WindowProbe.h"
 
 namespace {
@@ -127,6 +131,27 @@ TEST_F(Generation, WritesTheHeaderEveryMessageAndEveryFormInUtf16) {
   EXPECT_NE(IndexOf(file.Lines[L"TSetupComlite"], L"TSetupComlite.chkSetup.Caption"), std::wstring::npos);
 }
 
+TEST_F(Generation, EveryMessageTheProgramRegistersIsInAFreshTemplate) {
+  // The program's own units, started and shut down here, say what it registers.
+  std::set<std::wstring> registered;
+  {
+    const size_t before = RegisteredStrings().size();
+    TUnitsRun units(ProgramUnits());
+    const std::vector<TRegisteredString> all = RegisteredStrings();
+    for (size_t i = before; i < all.size(); ++i) registered.insert(all[i].Ident);
+  }
+  ASSERT_TRUE(registered.count(L"SOSError")) << "the platform's own messages count too";
+
+  ASSERT_EQ(Run(L"-GenAll"), 0u);
+  const std::vector<std::wstring> strings = ReadLangFile(LangFile()).Lines[L"!Strings"];
+  for (const std::wstring& ident : registered)
+    EXPECT_NE(IndexOf(strings, ident), std::wstring::npos) << "missing: " << ToNarrow(ident);
+  // The platform registers before the language unit starts; its messages come
+  // after the ordered ones, the last unit's included.
+  EXPECT_GT(IndexOf(strings, L"SOSError"), IndexOf(strings, L"rs_setup_uninstall"));
+  EXPECT_EQ(strings.at(IndexOf(strings, L"SOSError")), L"SOSError=System Error.  Code: %d.<BR>%s%s");
+}
+
 TEST_F(Generation, ASecondRunKeepsTheHeaderAndRewritesKeysInPlace) {
   ASSERT_EQ(Run(L"/genall"), 0u);
   TLangFile first = ReadLangFile(LangFile());
@@ -141,6 +166,19 @@ TEST_F(Generation, ASecondRunKeepsTheHeaderAndRewritesKeysInPlace) {
   expected.push_back(L"rs_old_Message=kept");
   EXPECT_EQ(second.Lines[L"!Strings"], expected);
   EXPECT_EQ(second.Sections, first.Sections);
+}
+
+TEST_F(Generation, AnEmptyFileIsBegunAsANewOne) {
+  // What a run leaves that could not write the byte-order mark.
+  WriteTextFile(LangFile(), "");
+  ASSERT_EQ(Run(L"-GenAll"), 0u);
+  EXPECT_EQ(ReadTextFile(LangFile()).substr(0, 2), "\xFF\xFE");
+  TLangFile file = ReadLangFile(LangFile());
+  EXPECT_EQ(file.Sections.at(0), L"!");
+  EXPECT_EQ(file.Lines[L"!"].at(1), L"!LanguageName=Русский (Россия)");
+  EXPECT_NE(IndexOf(file.Lines[L"!Strings"], L"rs_setup_uninstall"), std::wstring::npos);
+  EXPECT_EQ(file.Lines[L"!Strings"].at(IndexOf(file.Lines[L"!Strings"], L"rs_setup_uninstall")),
+            L"rs_setup_uninstall=Удаление ДКР");
 }
 
 TEST_F(Generation, OnlyTheSwitchWithItsPrefixWritesAFile) {
@@ -161,6 +199,24 @@ TEST_F(Generation, AFileThatCannotBeWrittenEndsTheRunWithTheWriteError) {
   PressButton(dialog, ChildTexts(dialog).at(1));
   EXPECT_EQ(run.WaitForExit(), 1603u);
   RemoveDirectoryW(LangFile().c_str());
+}
+
+TEST_F(Generation, AWriteThatFailsAtShutdownIsReportedAndEndsWith1603) {
+  // The program's entry with a removal that takes a while (the test double of
+  // the program); the template is held once the splash shows, so the last
+  // writes, which come at shutdown, fail.
+  const std::wstring probe = folder.Path() + L"Probe.exe", template_ = folder.Path() + L"Probe.lang";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"entry-probe.exe").c_str(), probe.c_str(), FALSE));
+  TProgramRun run(L"\"" + probe + L"\" -GenAll /sleep:2000");
+  ASSERT_NE(run.WaitForWindow(L"TLogo"), nullptr);
+  auto held = std::make_unique<THeldFile>(template_);
+  HWND dialog = run.WaitForWindow(L"#32770");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(WindowText(dialog), L"Установка Орвантис ПРВ");
+  EXPECT_EQ(ChildTexts(dialog).at(0), L"Unable to write to " + template_);
+  held.reset();
+  PressButton(dialog, ChildTexts(dialog).at(1));
+  EXPECT_EQ(run.WaitForExit(), 1603u);
 }
 
 TEST_F(Generation, TheEnglishFileTranslatesEveryKeyOfTheTemplate) {

@@ -13,8 +13,10 @@
 
 namespace {
 
-// Built afresh at every use: the folder is whatever the system says now.
-std::wstring ProgramFiles() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
+// Built afresh at every use: the folder is whatever the system says now. The
+// real Program Files folder or none: a "Keepcase" folder in a stand-in for it
+// is somebody else's.
+std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <utility>
 #include <vector>
 
 #include "BaseFolders.h"
@@ -17,7 +18,7 @@ namespace {
 // A file held by another process (a service letting go of its executable)
 // usually frees it within a few seconds.
 constexpr int DeleteFailuresAllowed = 30;
-constexpr int CopyAttempts = 400;
+int CopyAttempts = 400;
 constexpr DWORD RetryPauseMs = 100;
 
 // Success, ERROR_INVALID_FUNCTION and ERROR_FILE_NOT_FOUND: nothing that
@@ -52,6 +53,29 @@ bool FileExistsFollowingLinks(const std::wstring& aPath) {
 }
 
 std::wstring ProgramsFolder() { return IncludeTrailingPathDelimiter(GetFolder(CSIDL_PROGRAMS, false)); }
+
+// Whether aTarget names a folder below the Programs folder aPrograms: a full
+// path from the shell, at least one name in aTarget, and no name that is
+// only dots and spaces ("." and ".." above all, which the system resolves
+// upwards) or holds a colon (a drive or a stream).
+bool IsBelowPrograms(const std::wstring& aPrograms, const std::wstring& aTarget) {
+  const bool fullPath = aPrograms.size() >= 3 && ((aPrograms[1] == L':' && aPrograms[2] == L'\\') ||
+                                                 aPrograms.starts_with(L"\\\\"));
+  if (!fullPath) return false;
+  bool named = false;
+  for (size_t start = 0; start <= aTarget.size();) {
+    size_t end = aTarget.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = aTarget.size();
+    const std::wstring_view name = std::wstring_view(aTarget).substr(start, end - start);
+    if (!name.empty()) {
+      if (name.find_first_not_of(L". ") == std::wstring_view::npos || name.find(L':') != std::wstring_view::npos)
+        return false;
+      named = true;
+    }
+    start = end + 1;
+  }
+  return named;
+}
 
 std::wstring FolderLink(const std::wstring& aFolder, const std::wstring& aTarget) {
   return ProgramsFolder() + aFolder + L"\\" + aTarget + L".lnk";
@@ -106,7 +130,9 @@ void TFile::Delete() {
 }
 
 void TFile::RaiseNotExist() const {
-  throw Exception(Format(rs_err_FileNotExist.str() + L"\r\n%s", {FName}));
+  // Joined, not formatted: the message is no template, and a translation
+  // holding "%" must not turn a missing file into a formatting error.
+  throw Exception(rs_err_FileNotExist.str() + L"\r\n" + FName);
 }
 
 void TFile::CopyTo(TFile& Target) {
@@ -129,6 +155,8 @@ void TFile::CopyFileTo(TFile& aTarget) {
   RaiseLastOSError(lastError);
 }
 
+int SetCopyAttempts(int aAttempts) { return std::exchange(CopyAttempts, aAttempts); }
+
 void TFile::CreateLink(const std::wstring& Target, const std::wstring& Description) {
   // The description doubles as the shortcut's arguments: the installer's
   // programs read it to tell which entry started them.
@@ -143,7 +171,12 @@ void TFile::CreateLink(const std::wstring& Folder, const std::wstring& Target, c
 }
 
 void TFile::RemoveLink(const std::wstring& Target) {
-  std::wstring path = ProgramsFolder() + Target;
+  // The shell deletes the whole folder without asking: an empty Target, a
+  // ".." or a Programs folder the shell could not give (a lone "\") would
+  // aim it at the Programs folder, the Start menu or the drive's root.
+  const std::wstring programs = ProgramsFolder();
+  std::wstring path = programs + Target;
+  if (!IsBelowPrograms(programs, Target)) throw Exception(rs_err_LinkFolderRefused.str() + L"\r\n" + path);
   if (!DirectoryExists(path)) return;
   // The source list ends in two NUL characters.
   std::wstring from = path + L'\0' + L'\0';

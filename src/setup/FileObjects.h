@@ -40,6 +40,9 @@ public:
   void CreateLink(const std::wstring& Folder, const std::wstring& Target, const std::wstring& Description,
                   std::wstring& AFileLink);
   // Deletes the folder "<Programs>\<Target>" with everything in it; a file there is left alone.
+  // Raises rs_err_LinkFolderRefused with the path, before anything is deleted,
+  // when Target names no folder below the Programs folder (empty, ".", "..")
+  // or the shell cannot give the Programs folder.
   void RemoveLink(const std::wstring& Target);
   // Deletes the shortcut the second CreateLink makes, its path in AFileLink.
   void RemoveLink(const std::wstring& Folder, const std::wstring& Target, std::wstring& AFileLink);
@@ -73,6 +76,10 @@ private:
   std::unique_ptr<TFile> FSource;
   std::unique_ptr<TFile> FTarget;
 };
+
+// Test seam: how many copies CopyTo attempts before it gives up (400), so
+// that a test can reach the last one; returns the count it replaces.
+int SetCopyAttempts(int aAttempts);
 
 // Saves a shell shortcut AShortcutFile to AFileName with the description and
 // arguments given, its working folder that of AFileName, creating the

@@ -180,6 +180,14 @@ TEST(File, CopyToFromAMissingFileRaisesItsPathAndTouchesNothing) {
   EXPECT_EQ(ReadTextFile(target), "old");
   EXPECT_TRUE(to.ReadOnly());
   EXPECT_FALSE(DirectoryExists(temp / L"x")) << "no folder is created for a copy that cannot start";
+
+  // A translation holding "%" is text, not a template.
+  const wchar_t* const builtIn = rs_err_FileNotExist.c_str();
+  for (const wchar_t* translated : {L"100% missing: %s %d", L"%n%n%s"}) {
+    rs_err_FileNotExist.SetText(translated);
+    EXPECT_EQ(RaisedError([&] { from.CopyTo(to); }).Message, std::wstring(translated) + L"\r\n" + from.Name());
+  }
+  rs_err_FileNotExist.SetText(builtIn);
 }
 
 TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
@@ -197,6 +205,27 @@ TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
   release.join();
   EXPECT_EQ(raised.Kind, TRaisedError::rkNone) << ToNarrow(raised.Message);
   EXPECT_EQ(ReadTextFile(target), "new");
+}
+
+TEST(File, CopyToRaisesTheLastAttemptsErrorWhenEveryAttemptFailed) {
+  TTempFolder temp;
+  const std::wstring source = temp / L"new.exe", target = temp / L"held.exe";
+  WriteTextFile(source, "new");
+  WriteTextFile(target, "old");
+  THeldFile holder(target);  // held for good: every attempt fails
+  struct TAttempts {
+    int Before = SetCopyAttempts(3);
+    ~TAttempts() { SetCopyAttempts(Before); }
+  } attempts;
+  TFile from(source), to(target);
+  TRaisedError raised;
+  const ULONGLONG taken = MillisecondsTaken([&] { raised = RaisedError([&] { from.CopyTo(to); }); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+  EXPECT_EQ(raised.Code, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(raised.Message, OSErrorMessage(ERROR_SHARING_VIOLATION));
+  EXPECT_GE(taken, 250u) << "a pause after each failed attempt";
+  EXPECT_LT(taken, 3000u);
+  EXPECT_EQ(ReadTextFile(target), "old");
 }
 
 TEST(FileControl, CopiesSourceOverTargetAndHandsBackReplacedFiles) {
@@ -241,6 +270,64 @@ TEST_F(ProgramsSubfolder, CreateLinkWithADescriptionMakesItTheArgumentsToo) {
   EXPECT_FALSE(DirectoryExists(Programs + Sub + L"\\Group"));
   EXPECT_TRUE(FileExists(Programs + Sub + L"\\notes.txt"));
   file.RemoveLink(Sub + L"\\Group");  // gone already: nothing happens
+}
+
+namespace {
+
+// Every file and folder under aFolder, relative to it, folders ending in "\".
+std::vector<std::wstring> TreeUnder(const std::wstring& aFolder, const std::wstring& aRelative = L"") {
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((aFolder + aRelative + L"*").c_str(), &data));
+  if (!find) return found;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    found.push_back(aRelative + name + (folder ? L"\\" : L""));
+    if (folder)
+      for (const std::wstring& inner : TreeUnder(aFolder, aRelative + name + L"\\")) found.push_back(inner);
+  } while (FindNextFileW(find.Get(), &data));
+  return found;
+}
+
+}  // namespace
+
+TEST(File, RemoveLinkRefusesEverythingButAFolderBelowThePrograms) {
+  // The user's Programs folder lies in a temporary folder for this test, so
+  // that a delete that went too far would take only what the test planted.
+  TTempFolder temp;
+  const std::wstring programs = temp / L"Start Menu\\Programs\\";
+  WriteTextFile(programs + L"Group\\Pavlar.lnk", "link");
+  WriteTextFile(temp / L"Start Menu\\Other.lnk", "other");
+  WriteTextFile(temp / L"keep.txt", "keep");
+  TUserShellFolder redirect(L"Programs");
+  ASSERT_TRUE(redirect.Set(ExcludeTrailingPathDelimiter(programs)));
+  ASSERT_EQ(GetFolder(CSIDL_PROGRAMS, false), programs);
+  const std::vector<std::wstring> planted = TreeUnder(temp.Path());
+  const std::wstring refused = L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск».\r\n";
+
+  TFile file(TestBinFolder() + L"version-1.0.0.0.exe");
+  for (const wchar_t* target : {L"", L"\\", L".", L"..", L"..\\..", L"Group\\..", L"Group\\..\\..", L"Group\\.",
+                                L"Group/../..", L". .", L"C:\\Windows", L"Group\\..\\Group"}) {
+    SCOPED_TRACE(ToNarrow(target));
+    TRaisedError raised = RaisedError([&] { file.RemoveLink(target); });
+    EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
+    EXPECT_EQ(raised.Message, refused + programs + target);
+    EXPECT_EQ(TreeUnder(temp.Path()), planted);
+  }
+
+  // A Programs folder the shell cannot give is a lone "\": the drive's root.
+  ASSERT_TRUE(redirect.Set(L""));
+  ASSERT_EQ(GetFolder(CSIDL_PROGRAMS, false), L"\\");
+  EXPECT_EQ(RaisedError([&] { file.RemoveLink(L"Group"); }).Message, refused + L"\\Group");
+  EXPECT_EQ(TreeUnder(temp.Path()), planted);
+
+  ASSERT_TRUE(redirect.Set(ExcludeTrailingPathDelimiter(programs)));
+  file.RemoveLink(L"Group");
+  EXPECT_FALSE(DirectoryExists(programs + L"Group"));
+  EXPECT_TRUE(DirectoryExists(programs));
+  EXPECT_TRUE(FileExists(temp / L"Start Menu\\Other.lnk"));
 }
 
 TEST_F(ProgramsSubfolder, CreateLinkInAFolderReportsThePathThatRemoveLinkDeletes) {

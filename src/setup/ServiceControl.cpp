@@ -19,7 +19,9 @@ uintptr_t HandleValue(SC_HANDLE aHandle) {
 
 std::wstring TextAt(const wchar_t* aText) { return aText ? std::wstring(aText) : std::wstring(); }
 
-TServiceState StateOf(DWORD aCurrentState) {
+}  // namespace
+
+TServiceState ServiceStateOf(DWORD aCurrentState) {
   switch (aCurrentState) {
     case SERVICE_STOPPED: return ssStoped;
     case SERVICE_START_PENDING: return ssStartPending;
@@ -31,6 +33,8 @@ TServiceState StateOf(DWORD aCurrentState) {
     default: return ssUnknown;
   }
 }
+
+namespace {
 
 DWORD StartTypeCode(TStartType aStartType) {
   switch (aStartType) {
@@ -176,17 +180,23 @@ void TServiceControl::SetSentinelName(const std::wstring& Value) {
   OpenServices();
 }
 
-TServiceState TServiceControl::ReadState(SERVICE_STATUS& aStatus) {
+TServiceState TServiceControl::LiveState(SERVICE_STATUS& aStatus) {
   aStatus = SERVICE_STATUS();
-  if (!Installed()) return ssUnknown;
-  if (FDisabled) return ssDisabled;  // as configured at the last open; the system is not asked
-  if (!QueryServiceStatus(FService.Get(), &aStatus)) return ssUnknown;
-  return StateOf(aStatus.dwCurrentState);
+  if (!Installed() || !QueryServiceStatus(FService.Get(), &aStatus)) return ssUnknown;
+  return ServiceStateOf(aStatus.dwCurrentState);
+}
+
+TServiceState TServiceControl::LiveState() {
+  SERVICE_STATUS status;
+  return LiveState(status);
 }
 
 TServiceState TServiceControl::GetState() {
-  SERVICE_STATUS status;
-  return ReadState(status);
+  // The start type as configured at the last open; the system is not asked.
+  // Only callers of State see it: a disabled service may still be running,
+  // and Start and Stop act on what it does now.
+  if (Installed() && FDisabled) return ssDisabled;
+  return LiveState();
 }
 
 // The service control manager judges a pending service by whether its
@@ -197,12 +207,12 @@ TServiceState TServiceControl::GetState() {
 // less) is thus never cut short.
 void TServiceControl::WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName) {
   SERVICE_STATUS status;
-  if (ReadState(status) != aPending) return;
+  if (LiveState(status) != aPending) return;
   DWORD checkPoint = status.dwCheckPoint;
   ULONGLONG progressAt = GetTickCount64();
   for (;;) {
     Sleep(StatePollMs);
-    if (ReadState(status) != aPending) return;
+    if (LiveState(status) != aPending) return;
     ULONGLONG now = GetTickCount64();
     if (status.dwCheckPoint != checkPoint) {
       checkPoint = status.dwCheckPoint;
@@ -215,29 +225,31 @@ void TServiceControl::WaitWhilePending(TServiceState aPending, const TResourceSt
 }
 
 void TServiceControl::WaitForStart() {
-  if (!Installed() || GetState() == ssRunning) return;
+  if (!Installed() || LiveState() == ssRunning) return;
   WaitWhilePending(ssStartPending, rs_setup_ServiceStartPending);
 }
 
 void TServiceControl::WaitForStop() {
-  if (!Installed() || GetState() == ssStoped) return;
+  if (!Installed() || LiveState() == ssStoped) return;
   WaitWhilePending(ssStopPending, rs_setup_ServiceStopPending);
 }
 
 void TServiceControl::Start() {
-  if (!Installed() || GetState() != ssStoped) return;
+  // A disabled service that is stopped is asked all the same: the system's
+  // refusal says why it cannot start.
+  if (!Installed() || LiveState() != ssStoped) return;
   SetLastError(0);
   // A service that stops again at once is given more chances before we give up.
   for (int attempts = 0;;) {
     if (!StartServiceW(FService.Get(), 0, nullptr)) RaiseLastOSError(GetLastError());
     WaitForStart();
-    if (++attempts == StartAttempts || GetState() == ssRunning) break;
+    if (++attempts == StartAttempts || LiveState() == ssRunning) break;
   }
-  if (GetState() != ssRunning) throw Exception(rs_err_ServiceStartError.str());
+  if (LiveState() != ssRunning) throw Exception(rs_err_ServiceStartError.str());
 }
 
 void TServiceControl::Stop() {
-  if (Installed() && GetState() == ssRunning) {
+  if (Installed() && LiveState() == ssRunning) {
     SetLastError(0);
     SERVICE_STATUS status{};
     if (!ControlService(FService.Get(), SERVICE_CONTROL_STOP, &status)) RaiseLastOSError(GetLastError());

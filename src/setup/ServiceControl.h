@@ -50,6 +50,10 @@ constexpr uintptr_t NoServiceHandle = UINTPTR_MAX;
 // before the waits give up.
 constexpr DWORD ServiceWaitCeilingMs = 30000;
 
+// The state for a service's current-state code (SERVICE_STOPPED...), ssUnknown
+// for any other value.
+TServiceState ServiceStateOf(DWORD aCurrentState);
+
 // The executable's path in a registered command line: a text that starts with
 // a double quote yields what lies between it and the next lone double quote
 // ("" inside stands for one), arguments dropped; any other text, or one whose
@@ -72,10 +76,11 @@ public:
   void DestroySvcManager();
   // Whether the main service is open.
   bool Installed() const;
-  // Stops a running main service and asks its sentinel to stop; pauses 100 ms
-  // in every case.
+  // Stops a running main service, whatever its start type, and asks its
+  // sentinel to stop; pauses 100 ms in every case.
   void Stop();
-  // Starts a stopped main service, up to 10 attempts. The sentinel is left alone.
+  // Starts a stopped main service, up to 10 attempts. The sentinel is left
+  // alone. Raises the OS error when the system refuses (a disabled service).
   void Start();
   // Has both executables register themselves (" /install /silent"), reopens
   // the pair and admits the main executable through a running firewall.
@@ -103,6 +108,8 @@ public:
   void SetFileName(const std::wstring& Value) { FFileName = Value; }
   const std::wstring& SentinelFileName() const { return FSentinelFileName; }
   void SetSentinelFileName(const std::wstring& Value) { FSentinelFileName = Value; }
+  // The main service's state; ssDisabled when its start type was disabled at
+  // the last open, whatever it does.
   TServiceState State() { return GetState(); }
   const std::wstring& ParamsInstallAdv() const { return FParamsInstallAdv; }
   void SetParamsInstallAdv(const std::wstring& Value) { FParamsInstallAdv = Value; }
@@ -133,8 +140,9 @@ private:
   void WaitForStop();
   TServiceState GetState();
 
-  // The main service's status and state as GetState reads them.
-  TServiceState ReadState(SERVICE_STATUS& aStatus);
+  // The main service's status and state as the system reports them now.
+  TServiceState LiveState(SERVICE_STATUS& aStatus);
+  TServiceState LiveState();
   // Waits while the state reads aPending and the service shows progress.
   void WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName);
   void SetServiceHandle(SC_HANDLE aHandle);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Handles.h"
 #include "ResourceStrings.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
@@ -160,11 +161,69 @@ TEST(ServiceControl, StateFollowsTheServiceUntilItIsDisabled) {
   control.SetName(service.Name());
   EXPECT_EQ(control.State(), ssDisabled);
 
-  // Disabled: neither a stop nor a start is sent.
+  // Disabled but running: the process is live and holds its files, so a stop
+  // stops it all the same. Only State speaks of the start type.
   control.Stop();
-  control.Start();
-  EXPECT_EQ(ServiceCurrentState(service.Name()), static_cast<DWORD>(SERVICE_RUNNING));
-  EXPECT_EQ(service.Starts(), 1);
+  EXPECT_EQ(ServiceCurrentState(service.Name()), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_EQ(control.State(), ssDisabled);
+}
+
+TEST(ServiceControl, AStartTheSystemRefusesRaisesItsErrorAtOnce) {
+  // A disabled service: the system refuses to start it, the first attempt is the last.
+  TStandInService service(MainExe, UniqueServiceName(L"Refused"));
+  SetRegisteredStartType(service.Name(), SERVICE_DISABLED);
+  TServiceControl control;
+  control.SetName(service.Name());
+  ASSERT_EQ(control.State(), ssDisabled);
+
+  ULONGLONG started = GetTickCount64();
+  TRaised raised = RaisedBy([&] { control.Start(); });
+  EXPECT_TRUE(raised.OSError);
+  EXPECT_EQ(raised.ErrorCode, static_cast<DWORD>(ERROR_SERVICE_DISABLED));
+  EXPECT_EQ(raised.Message, OSErrorText(ERROR_SERVICE_DISABLED));
+  EXPECT_LT(GetTickCount64() - started, 2000u) << "no further attempts, no waiting";
+  EXPECT_EQ(service.Starts(), 0);
+  EXPECT_EQ(ServiceCurrentState(service.Name()), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+TEST(ServiceControl, EveryStateOfTheSystemHasItsOwnValue) {
+  const struct {
+    DWORD System;
+    TServiceState State;
+  } cases[] = {
+      {SERVICE_STOPPED, ssStoped},
+      {SERVICE_START_PENDING, ssStartPending},
+      {SERVICE_STOP_PENDING, ssStopPending},
+      {SERVICE_RUNNING, ssRunning},
+      {SERVICE_CONTINUE_PENDING, ssContinuePending},
+      {SERVICE_PAUSE_PENDING, ssPausedPending},
+      {SERVICE_PAUSED, ssPaused},
+      {0, ssUnknown},
+      {8, ssUnknown},
+      {0xFFFFFFFF, ssUnknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServiceStateOf(c.System), c.State) << c.System;
+
+  // The two pending states a stand-in can be held in, as State reads them.
+  TStandInService starting(MainExe, UniqueServiceName(L"Starting"), L"/startpending");
+  TStandInService stopping(MainExe, UniqueServiceName(L"Stopping"), L"/stoppending");
+  ASSERT_TRUE(StartServiceAndWait(stopping.Name()));
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  TOwnedServiceHandle start(OpenServiceW(manager.Get(), starting.Name().c_str(), SERVICE_START));
+  TOwnedServiceHandle stop(OpenServiceW(manager.Get(), stopping.Name().c_str(), SERVICE_STOP));
+  ASSERT_TRUE(StartServiceW(start.Get(), 0, nullptr));
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(stop.Get(), SERVICE_CONTROL_STOP, &status));
+  start.Reset();
+  stop.Reset();
+  for (const auto& [service, state] : {std::pair<const TStandInService*, TServiceState>{&starting, ssStartPending},
+                                       {&stopping, ssStopPending}}) {
+    ASSERT_TRUE(WaitForServiceState(service->Name(), state == ssStartPending ? SERVICE_START_PENDING
+                                                                             : SERVICE_STOP_PENDING));
+    TServiceControl control;
+    control.SetName(service->Name());
+    EXPECT_EQ(control.State(), state) << ToNarrow(service->Name());
+  }
 }
 
 TEST(ServiceControl, StartStartsAStoppedServiceOnly) {

@@ -1,5 +1,6 @@
 // Bringing a service pair to its new files and running it in one call.
 #include "FileObjects.h"
+#include "Handles.h"
 #include "ServiceControl.h"
 #include "SysUtils.h"
 #include "uSetup.h"
@@ -14,6 +15,21 @@ bool SameTextAscii(const std::wstring& a, const std::wstring& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (upper(a[i]) != upper(b[i])) return false;
   return true;
+}
+
+// Whether both paths lead to one existing file: the same volume and the same
+// file index. Other spellings of a path (letter case outside ASCII, a short
+// 8.3 name, "..", a link) name the same file, and a copy onto itself fails
+// every attempt, after the services were taken down.
+bool SameExistingFile(const std::wstring& a, const std::wstring& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  auto identify = [](const std::wstring& aPath, BY_HANDLE_FILE_INFORMATION& aInfo) {
+    TOwnedKernelHandle file(CreateFileW(aPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file && GetFileInformationByHandle(file.Get(), &aInfo);
+  };
+  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 }  // namespace
@@ -33,7 +49,7 @@ void TServiceControl::SmartUpdateAndRun(const std::vector<std::wstring>& Source,
   CloseServices();
 
   for (size_t i = 0; i < Source.size(); ++i) {
-    if (Source[i].empty() || SameTextAscii(Source[i], Target[i])) continue;
+    if (Source[i].empty() || SameTextAscii(Source[i], Target[i]) || SameExistingFile(Source[i], Target[i])) continue;
     TFileControl copy(Source[i], Target[i]);
     copy.Copy();
   }

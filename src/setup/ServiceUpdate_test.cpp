@@ -152,3 +152,82 @@ TEST_F(ServiceUpdate, FailuresSayWhatFailedAndLeaveWhatWasDone) {
     ASSERT_TRUE(RemoveService(L"Pavlar82Sentinel"));
   }
 }
+
+TEST_F(ServiceUpdate, AnotherSpellingOfTheTargetIsTheSameFileAndIsNotCopied) {
+  // The installed pair lies in a folder with a Cyrillic name; each source
+  // below names the installed file itself in another way.
+  const std::vector<std::wstring> installed{Temp / L"Служба\\Pavlar.exe", Temp / L"Служба\\PavlarSentinel.exe"};
+  Put(L"Pavlar.exe", installed[0]);
+  Put(L"PavlarSentinel.exe", installed[1]);
+  ASSERT_EQ(RunAndWait(L"\"" + installed[0] + L"\" /install /silent"), 0u);
+  ASSERT_EQ(RunAndWait(L"\"" + installed[1] + L"\" /install /silent"), 0u);
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(installed[0].c_str(), shortName, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortName), installed[0]) << "the folder's name is no 8.3 name";
+  std::wstring upper = installed[0];
+  CharUpperW(upper.data());
+  struct TAttempts {
+    int Before = SetCopyAttempts(1);  // a copy onto itself fails at once instead of 40 s later
+    ~TAttempts() { SetCopyAttempts(Before); }
+  } attempts;
+  const struct {
+    const char* Case;
+    std::wstring Source;
+  } cases[] = {
+      {"\"..\" in the path", Temp / L"Служба\\..\\Служба\\Pavlar.exe"},
+      {"the short 8.3 name", shortName},
+      {"upper-case Cyrillic", upper},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    SetFileAttributesW(installed[0].c_str(), FILE_ATTRIBUTE_READONLY);  // a copy clears it first
+    TRaisedError raised;
+    {
+      auto control = ProductPair();
+      raised = RaisedError([&] { control->SmartUpdateAndRun({c.Source, L""}, installed); });
+    }
+    EXPECT_EQ(raised.Kind, TRaisedError::rkNone) << ToNarrow(raised.Message);
+    EXPECT_TRUE(TFile(installed[0]).ReadOnly()) << "not copied";
+    EXPECT_EQ(ServiceCurrentState(L"Pavlar82"), static_cast<DWORD>(SERVICE_RUNNING));
+  }
+  SetFileAttributesW(installed[0].c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(ServiceUpdate, AStopTheServiceRefusesLeavesThePairAndCopiesNothing) {
+  ASSERT_EQ(RunAndWait(L"\"" + Installed[0] + L"\" /install /silent /refusestop"), 0u);
+  ASSERT_EQ(RunAndWait(L"\"" + Installed[1] + L"\" /install /silent"), 0u);
+  ASSERT_TRUE(StartServiceAndWait(L"Pavlar82"));
+  const std::wstring registered = RegisteredCommandLine(L"Pavlar82");
+  TRaisedError raised;
+  {
+    auto control = ProductPair();
+    raised = RaisedError([&] { control->SmartUpdateAndRun(New, Target); });
+  }
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+  EXPECT_EQ(raised.Code, ERROR_INVALID_SERVICE_CONTROL);
+  EXPECT_EQ(raised.Message, OSErrorMessage(ERROR_INVALID_SERVICE_CONTROL));
+  EXPECT_FALSE(FileExists(Target[0]));
+  EXPECT_FALSE(FileExists(Target[1]));
+  EXPECT_EQ(ServiceCurrentState(L"Pavlar82"), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(RegisteredCommandLine(L"Pavlar82"), registered);
+  EXPECT_EQ(OpenServiceError(L"Pavlar82Sentinel"), 0u);
+}
+
+TEST_F(ServiceUpdate, AStartThatFailsLeavesTheFilesCopiedAndThePairRegistered) {
+  // The new main executable registers itself as a service that never gets
+  // past start-pending.
+  WriteTextFile(Target[0] + L".install-args.txt", "/startpending");
+  TRaisedError raised;
+  {
+    auto control = ProductPair();
+    control->SetWaitCeiling(1000);
+    raised = RaisedError([&] { control->SmartUpdateAndRun(New, Target); });
+  }
+  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
+  EXPECT_EQ(raised.Message, L"Служба Pavlar82 не отвечает: состояние «ожидает запуска» не изменилось за 1 с.");
+  EXPECT_EQ(ReadTextFile(Target[0]), ReadTextFile(New[0]));
+  EXPECT_EQ(ReadTextFile(Target[1]), ReadTextFile(New[1]));
+  EXPECT_EQ(RegisteredCommandLine(L"Pavlar82"), Quoted(Target[0]) + L" /startpending");
+  EXPECT_EQ(OpenServiceError(L"Pavlar82Sentinel"), 0u);
+  EXPECT_EQ(ServiceCurrentState(L"Pavlar82"), static_cast<DWORD>(SERVICE_START_PENDING));
+}

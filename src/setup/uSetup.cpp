@@ -12,6 +12,9 @@ TResourceString rs_err_UpdateFileLists{
     L"Не удалось обновить службу %s: файлов назначения %d, исходных файлов %d. Нужно не меньше двух файлов "
     L"назначения и не меньше, чем исходных."};
 
+TResourceString rs_err_LinkFolderRefused{
+    L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск»."};
+
 void uSetup_Initialization() {
   RegisterResourceString(&rs_err_ServiceStartError, L"rs_err_ServiceStartError");
   RegisterResourceString(&rs_err_ServiceNotFound, L"rs_err_ServiceNotFound");
@@ -22,6 +25,7 @@ void uSetup_Initialization() {
   RegisterResourceString(&rs_setup_ServiceStopPending, L"rs_setup_ServiceStopPending");
   RegisterResourceString(&rs_err_ProcessNotResponding, L"rs_err_ProcessNotResponding");
   RegisterResourceString(&rs_err_UpdateFileLists, L"rs_err_UpdateFileLists");
+  RegisterResourceString(&rs_err_LinkFolderRefused, L"rs_err_LinkFolderRefused");
 }
 
 void uSetup_Finalization() {}

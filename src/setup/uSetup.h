@@ -14,6 +14,8 @@ extern TResourceString rs_err_ServiceStartError, rs_err_ServiceNotFound, rs_err_
 extern TResourceString rs_err_ServiceNotResponding, rs_setup_ServiceStartPending, rs_setup_ServiceStopPending;
 // A started program that has not ended in time: its command line and the seconds waited.
 extern TResourceString rs_err_ProcessNotResponding;
+// A shortcut folder that RemoveLink will not delete: its path follows on the next line.
+extern TResourceString rs_err_LinkFolderRefused;
 // An update given files it cannot place: the service's name, the count of
 // target paths and the count of source paths.
 extern TResourceString rs_err_UpdateFileLists;

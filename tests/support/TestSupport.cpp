@@ -180,3 +180,73 @@ TFolderLink::~TFolderLink() {
     RemoveDirectoryW(FLink.c_str());
   }
 }
+
+TSavedRegistryValue::TSavedRegistryValue(HKEY aRoot, const std::wstring& aKey, const std::wstring& aValueName)
+    : FValueName(aValueName) {
+  if (RegCreateKeyExW(aRoot, aKey.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &FKey, nullptr) !=
+      ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open " << ToNarrow(aKey);
+    FKey = nullptr;
+    return;
+  }
+  DWORD size = 0;
+  FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, nullptr, &size) == ERROR_SUCCESS;
+  FData.resize(size);
+  if (FHadValue)
+    FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, reinterpret_cast<BYTE*>(FData.data()),
+                                 &size) == ERROR_SUCCESS;
+}
+
+TSavedRegistryValue::~TSavedRegistryValue() {
+  if (!FKey) return;
+  if (FHadValue)
+    RegSetValueExW(FKey, FValueName.c_str(), 0, FType, reinterpret_cast<const BYTE*>(FData.data()),
+                   static_cast<DWORD>(FData.size()));
+  else
+    RegDeleteValueW(FKey, FValueName.c_str());
+  RegCloseKey(FKey);
+}
+
+bool TSavedRegistryValue::Set(const std::wstring& aValue, DWORD aType) {
+  return FKey && RegSetValueExW(FKey, FValueName.c_str(), 0, aType, reinterpret_cast<const BYTE*>(aValue.c_str()),
+                                static_cast<DWORD>((aValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+TUserShellFolder::TUserShellFolder(const std::wstring& aValueName)
+    : FFound(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
+      FAsked(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+             aValueName) {}
+
+TScratchDrive::TScratchDrive(const std::wstring& aFolder) {
+  if (!RunningUnderWine()) return;
+  // "C:\" is "<prefix>/dosdevices/c:/" to Wine; the letters live beside it.
+  std::string drive = UnixFileName(L"C:\\");
+  while (!drive.empty() && drive.back() == '/') drive.pop_back();
+  const size_t slash = drive.rfind('/');
+  if (slash == std::string::npos || drive.substr(slash + 1) != "c:") {
+    ADD_FAILURE() << "no dosdevices folder beside " << drive;
+    return;
+  }
+  const DWORD used = GetLogicalDrives();
+  for (wchar_t letter = L'Y'; letter >= L'M' && !FLetter; --letter)
+    if (!(used & (1u << (letter - L'A')))) FLetter = letter;
+  if (!FLetter) {
+    ADD_FAILURE() << "no free drive letter";
+    return;
+  }
+  FLink = drive.substr(0, slash + 1) + static_cast<char>(FLetter - L'A' + 'a') + ":";
+  StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aFolder)) + L"\" \"" + ToWide(FLink) + L"\"");
+  const std::wstring root = std::wstring(1, FLetter) + L":\\";
+  if (!WaitFor([&] { return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+    ADD_FAILURE() << "the drive " << ToNarrow(root) << " did not appear";
+    FLetter = 0;
+  }
+}
+
+TScratchDrive::~TScratchDrive() {
+  if (FLink.empty()) return;
+  StartLinuxProgram(L"/bin/rm -f \"" + ToWide(FLink) + L"\"");
+  const std::wstring root = std::wstring(1, FLetter ? FLetter : L'?') + L":\\";
+  if (FLetter && !WaitFor([&] { return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+    ADD_FAILURE() << "the drive link " << FLink << " stayed";
+}

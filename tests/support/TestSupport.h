@@ -67,3 +67,51 @@ private:
 
 // Whether the tests run under Wine.
 bool RunningUnderWine();
+
+// A registry value, put back as it was (or deleted again) when the object goes.
+class TSavedRegistryValue {
+public:
+  TSavedRegistryValue(HKEY aRoot, const std::wstring& aKey, const std::wstring& aValueName);
+  ~TSavedRegistryValue();
+  TSavedRegistryValue(const TSavedRegistryValue&) = delete;
+  TSavedRegistryValue& operator=(const TSavedRegistryValue&) = delete;
+  // Writes a text value of the type given; false when the key cannot be written.
+  bool Set(const std::wstring& aValue, DWORD aType = REG_SZ);
+
+private:
+  HKEY FKey = nullptr;
+  std::wstring FValueName;
+  bool FHadValue = false;
+  DWORD FType = REG_NONE;
+  std::string FData;
+};
+
+// Points one of the user's shell folders (a value name of "User Shell
+// Folders", e.g. "Programs") at another path for the life of the object. The
+// shell reads "User Shell Folders" on every request and writes what it found
+// to "Shell Folders"; both are put back.
+class TUserShellFolder {
+public:
+  explicit TUserShellFolder(const std::wstring& aValueName);
+  bool Set(const std::wstring& aPath) { return FAsked.Set(aPath, REG_EXPAND_SZ); }
+
+private:
+  TSavedRegistryValue FFound, FAsked;
+};
+
+// A drive letter whose root is aFolder, for the life of the object: for tests
+// whose fault would aim at a drive's root, so that only what they planted is
+// in reach. Under Wine a link in the prefix's "dosdevices" folder; elsewhere
+// no drive is made (Letter() is 0).
+class TScratchDrive {
+public:
+  explicit TScratchDrive(const std::wstring& aFolder);
+  ~TScratchDrive();
+  TScratchDrive(const TScratchDrive&) = delete;
+  TScratchDrive& operator=(const TScratchDrive&) = delete;
+  wchar_t Letter() const { return FLetter; }
+
+private:
+  wchar_t FLetter = 0;
+  std::string FLink;
+};

@@ -1,0 +1,52 @@
+#include "OpenInFolder.h"
+
+#include <winternl.h>
+
+TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+  UNICODE_STRING name;
+  name.Buffer = const_cast<wchar_t*>(aName.data());
+  name.Length = static_cast<USHORT>(aName.size() * sizeof(wchar_t));
+  name.MaximumLength = name.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aFolder, nullptr);
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = nullptr;
+  const ULONG options = (aDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT |
+                        FILE_SYNCHRONOUS_IO_NONALERT;
+  NTSTATUS result = NtCreateFile(&handle, aAccess | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+                                 aShare, aDisposition, options, nullptr, 0);
+  aError = result >= 0 ? ERROR_SUCCESS : RtlNtStatusToDosError(result);
+  return TOwnedKernelHandle(result >= 0 ? handle : nullptr);
+}
+
+std::wstring FinalPathOf(HANDLE aHandle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetFinalPathNameByHandleW(aHandle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);  // the size needed, its terminating zero included
+  }
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+bool IsPlainEntry(HANDLE aFolder, HANDLE aEntry, std::wstring_view aName) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandleEx(aEntry, FileAttributeTagInfo, &tag, sizeof(tag)) ||
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !GetFileInformationByHandle(aEntry, &information))
+    return false;
+  if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && information.nNumberOfLinks != 1) return false;
+  const std::wstring folder = FinalPathOf(aFolder), entry = FinalPathOf(aEntry);
+  if (folder.empty() || entry.empty()) return false;
+  std::wstring expected = folder;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += aName;
+  return CompareStringOrdinal(entry.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+}

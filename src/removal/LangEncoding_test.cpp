@@ -1,0 +1,68 @@
+// Language files without a byte-order mark, read by the real uninstall.exe
+// across a whole run: the entry's first language change comes before it
+// switches the default code page, the splash window's after; both must read
+// a file the same way.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "Handles.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "ProgramPaths.h"
+#include "StandInServices.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "WindowProbe.h"
+
+namespace {
+
+std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
+
+void RemoveProductLeftovers() {
+  RemoveService(kMainServiceName);
+  RemoveService(kSentinelServiceName);
+  RemoveTree(ProductFolder());
+  TOwnedKey parent;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
+      ERROR_SUCCESS)
+    RegDeleteTreeW(parent.Get(), kProductKeyName);
+}
+
+}  // namespace
+
+TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges) {
+  // The title is read by the entry's first language change, the failure's
+  // first line by the splash window's: a service that refuses to stop makes
+  // the run end in the failure dialog, which shows both.
+  const std::wstring title = L"Удаление «Керн»: проверка";
+  const std::wstring failed = L"Удаление не выполнено.";
+  const std::wstring text = L"!LanguageID=1049\r\n!LanguageName=Русский\r\nrs_setup_ApplicationTitle=" + title +
+                            L"\r\nrs_setup_InstallError=" + failed + L"<BR>\r\n";
+  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
+  struct TCase {
+    const char* Encoding;
+    std::string Bytes;
+  };
+  const TCase cases[] = {{"code page 1251", ToNarrow(text, 1251)}, {"UTF-8", ToNarrow(text, CP_UTF8)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Encoding);
+    RemoveProductLeftovers();
+    TTempFolder folder;
+    const std::wstring program = folder.Path() + L"uninstall.exe";
+    ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+    WriteTextFile(folder.Path() + L"uninstall\\Russian.txt", c.Bytes);
+    WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+    ASSERT_EQ(RunAndWait(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" install /refusestop"), 0u);
+
+    TProgramRun run(L"\"" + program + L"\"");
+    HWND dialog = run.WaitForWindow(L"#32770");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(dialog), title);
+    EXPECT_EQ(ChildTexts(dialog).at(0), failed + L"\r\nSystem Error.  Code: 1052.\r\n" +
+                                            SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL));
+    PressButton(dialog, ChildTexts(dialog).at(1));
+    EXPECT_EQ(run.WaitForExit(), 1603u);
+  }
+  RemoveProductLeftovers();
+}
