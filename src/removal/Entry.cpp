@@ -72,7 +72,12 @@ void RemoveUnderSplash(const std::function<void()>& aRemoval) {
   Logo->Hide();
 }
 
+// The early exit of "CheckVersionBeforeInstall"; without the switch nothing is asked.
 bool VersionGateEndsRun() {
+  if (!HasCheckVersionSwitch()) {
+    LogStep(llInfo, L"Version gate", L"not asked: no CheckVersionBeforeInstall");
+    return false;
+  }
   const bool ends = InstalledVersionIsCurrent() && !IsUninstallerName();
   LogStep(llInfo, L"Version gate", ends ? L"the installed product is current: nothing is removed"
                                         : L"the removal goes on");
@@ -82,7 +87,7 @@ bool VersionGateEndsRun() {
 // Everything from the title on: the part of the run whose failures the user is told about.
 void TitleGateAndRemoval(const TRunOptions& aOptions, const std::function<void()>& aRemoval) {
   Application().SetTitle(rs_setup_ApplicationTitle.str());
-  if (HasCheckVersionSwitch() && VersionGateEndsRun()) return;
+  if (VersionGateEndsRun()) return;
   if (aOptions.UiLevel == ulQuiet)
     aRemoval();
   else

@@ -209,6 +209,9 @@ TEST_F(Unattended, QuietWithAServiceThatRefusesToStopShowsNothingAndLogsTheFailu
 
   const std::vector<TLogLine> lines = ReadLog(log);
   ASSERT_FALSE(lines.empty());
+  const std::vector<TLogLine> gate = LinesOf(lines, L"Version gate");
+  ASSERT_EQ(gate.size(), 1u);
+  EXPECT_EQ(gate[0].Message, L"not asked: no CheckVersionBeforeInstall");
   const std::vector<TLogLine> services = LinesOf(lines, L"Services");
   ASSERT_EQ(services.size(), 4u);
   EXPECT_EQ(services[0].Message, L"Pavlar82 before stop and delete: running");

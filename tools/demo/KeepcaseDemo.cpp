@@ -242,10 +242,12 @@ int Bench(const std::vector<std::wstring>& aArguments) {
   const std::wstring log = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"keepcase-bench.log";
   double removalTotal = 0, startupTotal = 0;
   std::vector<double> quiet, logged;
+  long long logBytes = 0;
   auto timeQuiet = [&](bool aLogged) {
     if (Install({}) != 0) return false;
     DeleteFileW(log.c_str());
     (aLogged ? logged : quiet).push_back(TimedRunMs(uninstaller + L" /quiet" + (aLogged ? L" /log \"" + log + L"\"" : L"")));
+    if (aLogged) logBytes = FileSize(log);
     return true;
   };
   std::printf("run  removal ms  start-up ms  prescribed pauses ms  overhead ms  /quiet ms  /quiet /log ms\n");
@@ -275,9 +277,9 @@ int Bench(const std::vector<std::wstring>& aArguments) {
               (removalTotal - startupTotal) / runs - pausesMs, mean(quiet), mean(logged));
   std::printf("median %64.0f  %14.0f\n", median(quiet), median(logged));
   std::printf("the log adds %+.0f ms to a quiet removal by the means (%+.1f%%), %+.0f ms by the medians (%+.1f%%);"
-              " the limit is +5%%. The last log holds %lld bytes.\n",
+              " the limit is +5%%. A log holds %lld bytes.\n",
               mean(logged) - mean(quiet), 100 * (mean(logged) - mean(quiet)) / mean(quiet),
-              median(logged) - median(quiet), 100 * (median(logged) - median(quiet)) / median(quiet), FileSize(log));
+              median(logged) - median(quiet), 100 * (median(logged) - median(quiet)) / median(quiet), logBytes);
   DeleteFileW(log.c_str());
   return 0;
 }
