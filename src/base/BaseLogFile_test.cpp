@@ -23,7 +23,9 @@ std::vector<std::wstring> LinesOf(const std::string& aBytes) {
 // two 10-character columns, with the two-space joints.
 std::wstring AfterThread(const std::wstring& aLine) { return aLine.size() > 37 ? aLine.substr(37) : L""; }
 
-std::wstring Padded(const std::wstring& aText, size_t aWidth) { return aText + std::wstring(aWidth - aText.size(), L' '); }
+std::wstring Padded(const std::wstring& aText, size_t aWidth) {
+  return aText + std::wstring(aWidth - aText.size(), L' ');
+}
 
 TInterfaceRef<IBaseLogger> TheLogger() {
   return InterfaceCast<IBaseLogger>(TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogger::IID));

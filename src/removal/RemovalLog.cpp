@@ -33,7 +33,8 @@ std::wstring UserName() {
 
 std::wstring QuotedArguments() {
   std::wstring text;
-  for (const std::wstring& argument : CommandLineArguments()) text += (text.empty() ? L"\"" : L" \"") + argument + L"\"";
+  for (const std::wstring& argument : CommandLineArguments())
+    text += (text.empty() ? L"\"" : L" \"") + argument + L"\"";
   return text.empty() ? L"none" : text;
 }
 

@@ -20,8 +20,9 @@ bool InstalledVersionIsCurrent() {
   // beside us counts as version 0, so the installed product is current.
   TFile beside(GetProgramPath() + kServerExecutable);
   TFile installed(control.FileName());
-  LogStep(llInfo, L"Version gate", Format(L"installed %s: %s; beside this program %s: %s",
-                                          {installed.Name(), installed.VersionStr(), beside.Name(), beside.VersionStr()}));
+  LogStep(llInfo, L"Version gate",
+          Format(L"installed %s: %s; beside this program %s: %s",
+                 {installed.Name(), installed.VersionStr(), beside.Name(), beside.VersionStr()}));
   return beside.Version() <= installed.Version();
 }
 

@@ -246,7 +246,8 @@ int Bench(const std::vector<std::wstring>& aArguments) {
   auto timeQuiet = [&](bool aLogged) {
     if (Install({}) != 0) return false;
     DeleteFileW(log.c_str());
-    (aLogged ? logged : quiet).push_back(TimedRunMs(uninstaller + L" /quiet" + (aLogged ? L" /log \"" + log + L"\"" : L"")));
+    const std::wstring logSwitch = aLogged ? L" /log \"" + log + L"\"" : L"";
+    (aLogged ? logged : quiet).push_back(TimedRunMs(uninstaller + L" /quiet" + logSwitch));
     if (aLogged) logBytes = FileSize(log);
     return true;
   };
@@ -273,9 +274,9 @@ int Bench(const std::vector<std::wstring>& aArguments) {
     const size_t middle = aTimes.size() / 2;
     return aTimes.size() % 2 ? aTimes[middle] : (aTimes[middle - 1] + aTimes[middle]) / 2;
   };
-  std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f  %9.0f  %14.0f\n", removalTotal / runs, startupTotal / runs, pausesMs,
-              (removalTotal - startupTotal) / runs - pausesMs, mean(quiet), mean(logged));
-  std::printf("median %64.0f  %14.0f\n", median(quiet), median(logged));
+  std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f  %9.0f  %14.0f\n", removalTotal / runs, startupTotal / runs,
+              pausesMs, (removalTotal - startupTotal) / runs - pausesMs, mean(quiet), mean(logged));
+  std::printf("median %67.0f  %14.0f\n", median(quiet), median(logged));
   std::printf("the log adds %+.0f ms to a quiet removal by the means (%+.1f%%), %+.0f ms by the medians (%+.1f%%);"
               " the limit is +5%%. A log holds %lld bytes.\n",
               mean(logged) - mean(quiet), 100 * (mean(logged) - mean(quiet)) / mean(quiet),
