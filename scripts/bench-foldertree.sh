@@ -10,6 +10,5 @@ source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$root/build/x64/wineprefix"
 trap stop_wine EXIT
 start_display
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
+prepare_prefix
 /usr/lib/wine/wine64 "$root/build/x64/bin/bench_foldertree.exe" "$@"

@@ -9,6 +9,5 @@ source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$root/build/bench-removal"
 trap stop_wine EXIT
 start_display
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
+prepare_prefix
 /usr/lib/wine/wine64 "$root/build/x64/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'

@@ -21,8 +21,7 @@ start_display
 demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
 
 echo "== Creating a sandbox Windows in $WINEPREFIX"
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
+prepare_prefix
 
 echo "== Installing the demo product (its main service stops slowly, so the splash stays up a moment)"
 demo install /slowstop:2500

@@ -10,6 +10,7 @@
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "WindowFonts.h"
 #include "WindowProbe.h"
 
 namespace {
@@ -78,6 +79,7 @@ protected:
 
 constexpr COLORREF kFrameGrey = RGB(181, 181, 181);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kPixelsThatMayDiffer = 40;  // of 47244; a heading of another weight changes over 300
 
 // The splash window's client area as the screen shows it.
 TPixels CaptureClientArea(HWND aWindow) {
@@ -177,12 +179,20 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {21, 96, 85, 108})) << "the wordmark";
   EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 58, 255, 108})) << "the version labels are empty";
 
+  // Without the fonts the reference was drawn with, a pixel count would only
+  // say that another face drew the heading.
+  const std::wstring missingFonts = MissingWindowFonts();
+  EXPECT_TRUE(missingFonts.empty()) << missingFonts;
   const TPixels reference = LoadPng(TestBinFolder() + L"reference\\splash.png");
   ASSERT_FALSE(reference.Empty()) << "tests/reference/splash.png is missing";
-  const TPixelDifference difference = ComparePixels(shot, reference, 40);
-  EXPECT_LE(difference.Differing, difference.Total / 200)
-      << difference.Differing << " of " << difference.Total << " pixels differ from the reference, by up to "
-      << difference.Largest << "; the capture is bin/splash-captured.png";
+  if (missingFonts.empty()) {
+    // The same fonts draw the same pixels; the tolerance absorbs smoothing
+    // only, so a heading of another weight or a moved control fails.
+    const TPixelDifference difference = ComparePixels(shot, reference, 40);
+    EXPECT_LE(difference.Differing, kPixelsThatMayDiffer)
+        << difference.Differing << " of " << difference.Total << " pixels differ from the reference, by up to "
+        << difference.Largest << "; the capture is bin/splash-captured.png";
+  }
 
   bool completionDialogSeen = false;
   for (int polls = 0; polls < 6000 && !completionDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
