@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -277,9 +278,17 @@ int Bench(const std::vector<std::wstring>& aArguments) {
   std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f  %9.0f  %14.0f\n", removalTotal / runs, startupTotal / runs,
               pausesMs, (removalTotal - startupTotal) / runs - pausesMs, mean(quiet), mean(logged));
   std::printf("median %67.0f  %14.0f\n", median(quiet), median(logged));
-  std::printf("the log adds %+.0f ms to a quiet removal by the means (%+.1f%%), %+.0f ms by the medians (%+.1f%%);"
-              " the limit is +5%%. A log holds %lld bytes.\n",
-              mean(logged) - mean(quiet), 100 * (mean(logged) - mean(quiet)) / mean(quiet),
+  // The runs of one round are paired; the spread of their differences says
+  // how much of the log's share is the machine's noise.
+  double spread = 0;
+  for (size_t i = 0; i < quiet.size(); ++i) {
+    const double deviation = (logged[i] - quiet[i]) - (mean(logged) - mean(quiet));
+    spread += deviation * deviation;
+  }
+  const double standardError = quiet.size() > 1 ? std::sqrt(spread / (quiet.size() - 1) / quiet.size()) : 0;
+  std::printf("the log adds %+.0f ms (standard error %.0f ms) to a quiet removal by the means (%+.1f%%), %+.0f ms by"
+              " the medians (%+.1f%%); the limit is +5%%. A log holds %lld bytes.\n",
+              mean(logged) - mean(quiet), standardError, 100 * (mean(logged) - mean(quiet)) / mean(quiet),
               median(logged) - median(quiet), 100 * (median(logged) - median(quiet)) / median(quiet), logBytes);
   DeleteFileW(log.c_str());
   return 0;
