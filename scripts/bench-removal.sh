@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark: installs the demo product in a prefix of its own and removes it
-# several times, printing the removal's time beside the pauses it must take.
+# several times, printing the removal's time beside the pauses it must take,
+# and the time of quiet removals with and without a log (the log's own cost).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" >/dev/null

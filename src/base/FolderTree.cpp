@@ -74,13 +74,14 @@ bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE
 class TFolderTreeProcessor {
 public:
   TFolderTreeProcessor(std::wstring aSource, std::wstring aTarget, const std::wstring& aMask, bool aRecursive,
-                       bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy)
+                       bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy, TFolderTreeOutcome* aOutcome)
       : FSource(std::move(aSource)),
         FTarget(std::move(aTarget)),
         FMask(aMask),
         FRecursive(aRecursive),
         FClearReadOnly(aClearReadOnly),
-        FOnBeforeCopy(aOnBeforeCopy) {}
+        FOnBeforeCopy(aOnBeforeCopy),
+        FOutcome(aOutcome) {}
 
   void Run(TFolderTreeAction aAction) {
     // The whole list is made before the first file is touched, so files that
@@ -110,7 +111,8 @@ public:
     FWorkList.clear();
     CollectFolders(FSource);
     // Best effort: a folder that still holds something stays.
-    for (const std::wstring& folder : FWorkList) RemoveDirectoryW(folder.c_str());
+    for (const std::wstring& folder : FWorkList)
+      Record(RemoveDirectoryW(folder.c_str()), folder, &TFolderTreeOutcome::FoldersRemoved);
   }
 
 private:
@@ -192,7 +194,17 @@ private:
     }
     if (attributes & FILE_ATTRIBUTE_READONLY)
       SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    DeleteFileW(aFileName.c_str());
+    Record(DeleteFileW(aFileName.c_str()), aFileName, &TFolderTreeOutcome::FilesDeleted);
+  }
+
+  // Counts a deletion, or keeps what stayed with the error code just set.
+  void Record(BOOL aDeleted, const std::wstring& aPath, int TFolderTreeOutcome::*aCount) {
+    if (!FOutcome) return;
+    if (aDeleted) {
+      ++(FOutcome->*aCount);
+    } else {
+      FOutcome->Left.push_back({aPath, GetLastError()});
+    }
   }
 
   const std::wstring FSource;  // with its trailing "\"
@@ -201,6 +213,7 @@ private:
   const bool FRecursive;
   const bool FClearReadOnly;
   const TBeforeFileCopyEvent& FOnBeforeCopy;
+  TFolderTreeOutcome* const FOutcome;
   // Full paths, first of the files, later of the folders, in the order found.
   std::deque<std::wstring> FWorkList;
   // Target folders by path (with their "\"): true for those this run made.
@@ -211,11 +224,11 @@ private:
 
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
-                       const TBeforeFileCopyEvent& AOnBeforeCopy) {
+                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome) {
   // An empty source would become "\", the root of the current drive: never
   // what a caller means, and far too much to delete by mistake.
   if (ASource.empty()) return;
   TFolderTreeProcessor processor(IncludeTrailingPathDelimiter(ASource), IncludeTrailingPathDelimiter(ATarget), AMask,
-                                 ARecursive, AClearReadOnly, AOnBeforeCopy);
+                                 ARecursive, AClearReadOnly, AOnBeforeCopy, AOutcome);
   processor.Run(AAction);
 }

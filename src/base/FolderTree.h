@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What ProcessFolderTree does with each file; any other value does nothing.
 enum TFolderTreeAction : uint8_t {
@@ -19,6 +20,19 @@ enum TFolderTreeAction : uint8_t {
 // source file where it is). Bind an object's method with a capturing lambda.
 using TBeforeFileCopyEvent =
     std::function<void(const std::wstring& ASource, const std::wstring& ATarget, bool& AContinue)>;
+
+// What a move or a delete removed, and what it left with the system's reason,
+// for a caller that reports it. A folder left because something stays inside
+// it is listed too, with the system's "not empty".
+struct TFolderTreeOutcome {
+  struct TLeft {
+    std::wstring Path;
+    uint32_t Error;  // the system's error code of the failed deletion
+  };
+  int FilesDeleted = 0;
+  int FoldersRemoved = 0;
+  std::vector<TLeft> Left;  // the files first, then the folders, in the order tried
+};
 
 // Processes every file of ASource whose name matches AMask (the mask also
 // picks the subfolders searched) with AAction. ARecursive false keeps to the
@@ -35,7 +49,8 @@ using TBeforeFileCopyEvent =
 // a move or a delete reaches it; the run stops there and no folder is
 // removed. Every other failure (a copy, a folder that cannot be made, a file
 // or folder that cannot be removed) is passed over. A missing ASource does
-// nothing, and so does an empty one.
+// nothing, and so does an empty one. AOutcome, when given, receives what was
+// deleted and what was left.
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
-                       const TBeforeFileCopyEvent& AOnBeforeCopy);
+                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome = nullptr);

@@ -109,9 +109,19 @@ TEST(FolderTree, AFileInUseKeepsItselfAndTheFoldersAboveIt) {
                {L"c\\y.txt"}, {L"d\\e\\"}});
   THeldFile held(root + L"a\\b\\held.txt");
 
-  EXPECT_NO_THROW(ProcessFolderTree(root, root, L"*.*", ftaDelete, true, true, NoCallback));
+  TFolderTreeOutcome outcome;
+  EXPECT_NO_THROW(ProcessFolderTree(root, root, L"*.*", ftaDelete, true, true, NoCallback, &outcome));
 
   EXPECT_TREE(temp.Path(), {L"tree\\", L"tree\\a\\", L"tree\\a\\b\\", L"tree\\a\\b\\held.txt"});
+  // What stays is told with the system's reason, the innermost folder first.
+  EXPECT_EQ(outcome.FilesDeleted, 4);
+  EXPECT_EQ(outcome.FoldersRemoved, 3);  // c, d\e and d
+  std::vector<std::pair<std::wstring, uint32_t>> left;
+  for (const TFolderTreeOutcome::TLeft& entry : outcome.Left) left.emplace_back(entry.Path, entry.Error);
+  EXPECT_EQ(left, (std::vector<std::pair<std::wstring, uint32_t>>{{root + L"a\\b\\held.txt", ERROR_SHARING_VIOLATION},
+                                                                  {root + L"a\\b", ERROR_DIR_NOT_EMPTY},
+                                                                  {root + L"a", ERROR_DIR_NOT_EMPTY},
+                                                                  {root, ERROR_DIR_NOT_EMPTY}}));
 }
 
 TEST(FolderTree, NotRecursiveDeletesTopFilesButEveryEmptyFolder) {

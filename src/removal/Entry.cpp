@@ -6,13 +6,21 @@
 #include <optional>
 #include <utility>
 
+#include "AdminRights.h"
 #include "Application.h"
+#include "BaseLogFile.h"
 #include "DefaultLanguage.h"
 #include "Dialogs.h"
 #include "LangTranslator.h"
 #include "ProgramUnits.h"
+#include "RemovalLog.h"
+#include "RemovalSteps.h"
+#include "RemovalWorker.h"
+#include "RunOptions.h"
+#include "SingleRemoval.h"
 #include "SysUtils.h"
 #include "frmSetupLogo.h"
+#include "uRemovalRun.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -29,6 +37,14 @@ std::wstring FailureMessage(const std::exception_ptr& aFailure) {
   }
 }
 
+// A run that ends with a message: the message goes to the log, and to the
+// screen only when someone may be there to close it.
+int EndWith(int aExitCode, const std::wstring& aMessage, const std::wstring& aCaption, const TRunOptions& aOptions) {
+  LogStep(llError, L"Failure", aMessage);
+  if (aOptions.UiLevel == ulFull) ShowMessageDialog(aMessage, aCaption);
+  return aExitCode;
+}
+
 // Releases the splash window when the step that showed it ends, however it
 // ends; the global is cleared before the window goes.
 class TSplashRelease {
@@ -39,8 +55,11 @@ public:
   ~TSplashRelease() { delete std::exchange(Logo, nullptr); }
 };
 
-// The removal runs under the splash window, which is painted once before it
-// starts; no message is handled while it runs.
+void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aStep)); }
+
+// The removal runs on a worker thread under the splash window, painted once
+// before it starts; the window's thread handles its messages meanwhile and
+// names each step under the heading.
 void RemoveUnderSplash(const std::function<void()>& aRemoval) {
   Logo = Application().CreateForm<TLogo>();
   TSplashRelease release;
@@ -49,57 +68,105 @@ void RemoveUnderSplash(const std::function<void()>& aRemoval) {
   Logo->Show();
   Logo->SetInstall(false);
   Application().ProcessMessages();
-  aRemoval();
+  RunWhileHandlingMessages(aRemoval, ShowStep);
   Logo->Hide();
 }
 
-// Everything from the title on: the part of the run whose failures the user is told about.
-void TitleGateAndRemoval(const std::function<void()>& aRemoval) {
-  Application().SetTitle(rs_setup_ApplicationTitle.str());
-  if (HasCheckVersionSwitch() && InstalledVersionIsCurrent() && !IsUninstallerName()) return;
-  RemoveUnderSplash(aRemoval);
+// The early exit of "CheckVersionBeforeInstall"; without the switch nothing is asked.
+bool VersionGateEndsRun() {
+  if (!HasCheckVersionSwitch()) {
+    LogStep(llInfo, L"Version gate", L"not asked: no CheckVersionBeforeInstall");
+    return false;
+  }
+  const bool ends = InstalledVersionIsCurrent() && !IsUninstallerName();
+  LogStep(llInfo, L"Version gate", ends ? L"the installed product is current: nothing is removed"
+                                        : L"the removal goes on");
+  return ends;
 }
 
-int RunSteps(const std::function<void()>& aRemoval) {
-  SetLanguage(GetDefaultLanguage());
+// Everything from the title on: the part of the run whose failures the user is told about.
+void TitleGateAndRemoval(const TRunOptions& aOptions, const std::function<void()>& aRemoval) {
+  Application().SetTitle(rs_setup_ApplicationTitle.str());
+  if (VersionGateEndsRun()) return;
+  if (aOptions.UiLevel == ulQuiet)
+    aRemoval();
+  else
+    RemoveUnderSplash(aRemoval);
+}
+
+// The checks before anything is touched; each ends the run with its own code.
+// The log is opened first, so that it tells why a run ended.
+std::optional<int> Refusal(const TRunOptions& aOptions, LANGID aLanguage) {
+  const std::wstring title = rs_setup_ApplicationTitle.str();
+  if (!aOptions.MisusedSwitch.empty())
+    return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
+  if (!aOptions.LogFile.empty()) {
+    try {
+      OpenRunLog(aOptions.LogFile);
+    } catch (const Exception& e) {
+      return EndWith(kExitLogFailure, Format(rs_setup_LogFileError.c_str(), {aOptions.LogFile, e.Message()}), title,
+                     aOptions);
+    }
+  }
+  const bool administrator = HasAdministratorRights();
+  LogRunStart(administrator, aLanguage);
+  if (!administrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
+  return std::nullopt;
+}
+
+int RunSteps(const TRunOptions& aOptions, const std::function<void()>& aRemoval) {
+  const LANGID language = GetDefaultLanguage();
+  SetLanguage(language);
   SetDefaultSystemCodePage(CP_UTF8);
+  if (aOptions.Help) {
+    if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
+    return kExitSuccess;
+  }
+  if (std::optional<int> refused = Refusal(aOptions, language)) return *refused;
+  TSingleRemoval single;  // held until the run ends
+  if (!single.Acquired())
+    return EndWith(kExitAnotherRemoval, rs_setup_UninstallRunning.str(), rs_setup_ApplicationTitle.str(), aOptions);
   ApplyLanguageSwitches();
 
   std::exception_ptr failure;
   try {
-    TitleGateAndRemoval(aRemoval);
+    TitleGateAndRemoval(aOptions, aRemoval);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) return 0;
-  ShowMessageDialog(rs_setup_InstallError.str() + FailureMessage(failure), Application().Title());
-  return kExitFailure;
+  if (!failure) return kExitSuccess;
+  return EndWith(kExitFailure, rs_setup_InstallError.str() + FailureMessage(failure), Application().Title(), aOptions);
 }
 
 }  // namespace
 
 void RemoveProductAndEntry() {
   RemoveProduct();
+  ReportRemovalStep(rsRemoveEntry);
   RegisterUninstall(false);
 }
 
 int RunEntry(const std::function<void()>& aRemoval) {
+  const TRunOptions options = ReadRunOptions();
   std::optional<TUnitsRun> units;
   int exitCode = kExitFailure;
   try {
     units.emplace(ProgramUnits());
-    exitCode = RunSteps(aRemoval);
+    exitCode = RunSteps(options, aRemoval);
   } catch (...) {
     // A failure before the caught region (a unit's start-up, the language
     // settings) is shown with its own message alone.
-    ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
+    EndWith(kExitFailure, FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str(), options);
   }
+  // The last line of the log, written before the logger's unit shuts down.
+  if (units) LogStep(llInfo, L"Exit", Format(L"exit code %d", {exitCode}));
   try {
     if (units) units->Shutdown();
   } catch (...) {
     // A unit's shutdown that raises (the last writes of generation mode) is a
-    // failure like any other.
-    ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
+    // failure like any other; the log is closed by then.
+    if (options.UiLevel == ulFull)
+      ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
     exitCode = kExitFailure;
   }
   return exitCode;

@@ -7,6 +7,8 @@
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "Registry.h"
+#include "RemovalLog.h"
+#include "RemovalSteps.h"
 #include "SysUtils.h"
 #include "uSetup.h"
 #include "uSetupFunc.h"
@@ -21,29 +23,48 @@ std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES
 }  // namespace
 
 void RemoveProduct() {
+  ReportRemovalStep(rsStopServices);
+  LogServiceStates(L"before stop and delete");
   {
     TServiceControl services;  // released on every path, a failure included
     services.SetName(kMainServiceName);
     services.SetSentinelName(kSentinelServiceName);
-    services.Uninstall();
+    try {
+      services.Uninstall();
+    } catch (...) {
+      LogServiceStates(L"after the failed stop and delete");
+      throw;
+    }
+    LogServiceStates(L"after stop and delete");
+    ReportRemovalStep(rsDeleteFiles);
     DeleteProductFiles();
   }
+  ReportRemovalStep(rsRemoveFolder);
   const std::wstring folder = ProgramFiles() + kProductFolder;
-  ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr);
+  const bool existed = DirectoryExists(folder);
+  TFolderTreeOutcome outcome;
+  ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &outcome);
+  LogProductFolder(folder, existed, outcome);
 }
 
 void DeleteProductFiles() {
   for (const wchar_t* relative : kProductFiles) {
-    for (int attempt = 1; attempt <= kDeleteAttemptsPerFile; ++attempt) {
+    bool found = false, gone = false;
+    int attempts = 0;
+    DWORD lastError = ERROR_SUCCESS;
+    for (int attempt = 1; attempt <= kDeleteAttemptsPerFile && !gone; ++attempt) {
+      attempts = attempt;
       const std::wstring path = ProgramFiles() + relative;
       if (FileExists(path)) {
+        found = true;
         // A service process may still hold the file for a while after its
         // service stopped; the pause gives it time to let go.
-        DeleteFileW(path.c_str());
+        if (!DeleteFileW(path.c_str())) lastError = GetLastError();
         Sleep(kPauseAfterFoundFileMs);
       }
-      if (!FileExists(path)) break;
+      gone = !FileExists(path);
     }
+    LogProductFile(relative, found, attempts, gone, lastError);
   }
 }
 
@@ -53,11 +74,17 @@ void RegisterUninstall(bool ARegister) {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (ARegister) {
     if (!registry.OpenKey(kProductKey, true)) return;
+    // Quoted: a path with spaces left bare would let a planted
+    // "C:\Program.exe" run in the uninstaller's place.
+    const std::wstring quoted = L"\"" + uninstaller + L"\"";
     registry.WriteString(L"DisplayName", rs_setup_ProductName.str());
     registry.WriteString(L"DisplayIcon", uninstaller);
-    registry.WriteString(L"UnInstallString", uninstaller);
+    registry.WriteString(L"UnInstallString", quoted);
+    registry.WriteString(L"QuietUninstallString", quoted + L" /quiet");
   } else {
-    if (!registry.OpenKey(kUninstallParentKey, false)) return;
-    registry.DeleteKey(kProductKeyName);  // best effort: a key that stays is not an error
+    const std::wstring before = RunLogOpen() ? ProductKeyStateText() : L"";
+    if (registry.OpenKey(kUninstallParentKey, false))
+      registry.DeleteKey(kProductKeyName);  // best effort: a key that stays is not an error
+    LogProductKey(before);
   }
 }

@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UninstallKey, RegisteringWritesTheThreeStringsInTheProgramsView) {
+TEST_F(UninstallKey, RegisteringWritesTheStringsQuotedInTheProgramsView) {
   RegisterUninstall(true);
   TOwnedKey key = Open(kProductKey);
   ASSERT_TRUE(key);
@@ -59,22 +59,28 @@ TEST_F(UninstallKey, RegisteringWritesTheThreeStringsInTheProgramsView) {
   EXPECT_EQ(Value(key.Get(), L"DisplayName", &type), L"Орвантис: Сервер ДКР");
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(Value(key.Get(), L"DisplayIcon"), uninstaller);
-  EXPECT_EQ(Value(key.Get(), L"UnInstallString"), uninstaller);
+  // The path has spaces: bare, "C:\Program.exe" would run in its place.
+  EXPECT_EQ(Value(key.Get(), L"UnInstallString", &type), L"\"" + uninstaller + L"\"");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(Value(key.Get(), L"QuietUninstallString", &type), L"\"" + uninstaller + L"\" /quiet");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_NE(uninstaller.find(L"(x86)"), std::wstring::npos) << "the folder a 32-bit program sees";
 #ifdef _WIN64
   EXPECT_FALSE(Open(kProductKey, KEY_WOW64_64KEY)) << "the 64-bit view is left alone";
 #endif
 }
 
-TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesTheThreeAndKeepsTheRest) {
+TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesItsStringsAndKeepsTheRest) {
   Write(kProductKey, L"DisplayName", L"old name");
   Write(kProductKey, L"DisplayIcon", L"old icon");
+  Write(kProductKey, L"UnInstallString", L"C:\\Program Files (x86)\\Keepcase\\uninstall.exe");  // an older, bare one
   Write(kProductKey, L"Publisher", L"kept");
   RegisterUninstall(true);
   TOwnedKey key = Open(kProductKey);
   EXPECT_EQ(Value(key.Get(), L"DisplayName"), L"Орвантис: Сервер ДКР");
   EXPECT_EQ(Value(key.Get(), L"DisplayIcon"), uninstaller);
-  EXPECT_EQ(Value(key.Get(), L"UnInstallString"), uninstaller);
+  EXPECT_EQ(Value(key.Get(), L"UnInstallString"), L"\"" + uninstaller + L"\"");
+  EXPECT_EQ(Value(key.Get(), L"QuietUninstallString"), L"\"" + uninstaller + L"\" /quiet");
   EXPECT_EQ(Value(key.Get(), L"Publisher"), L"kept");
 }
 

@@ -13,6 +13,7 @@
 #include "uConstAndTypes.h"
 #include "uErrors.h"
 #include "uModuleInfoImpl.h"
+#include "uRemovalRun.h"
 #include "uSetup.h"
 #include "uSetupFunc.h"
 
@@ -35,6 +36,7 @@ std::span<const TUnit> ProgramUnits() {
       {"uSetupFunc", uSetupFunc_Initialization, uSetupFunc_Finalization},
       {"frmSetupLogo", frmSetupLogo_Initialization, frmSetupLogo_Finalization},
       {"fmSetupComplite", fmSetupComplite_Initialization, fmSetupComplite_Finalization},
+      {"uRemovalRun", uRemovalRun_Initialization, uRemovalRun_Finalization},
   };
   return units;
 }

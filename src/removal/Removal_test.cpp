@@ -151,7 +151,7 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   TProgramRun run(Uninstaller());
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
-  Sleep(700);  // the one pass of message processing has painted it
+  Sleep(700);  // painted, the first step named under the heading
 
   const LONG_PTR style = GetWindowLongPtrW(splash, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);

@@ -66,6 +66,7 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
       {L"imgOrvantisLogo", {21, 96, 85, 108}, {32, 144, 128, 162}},
       {L"lbVersion", {105, 58, 177, 108}, {158, 87, 266, 162}},
       {L"lblVersionValues", {183, 58, 255, 108}, {275, 87, 383, 162}},
+      {L"lblStep", {105, 38, 361, 54}, {158, 57, 542, 81}},
   };
   struct TCase {
     int PixelsPerInch;
@@ -115,6 +116,12 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
     }
     EXPECT_EQ(logo->lbVersion->Font().Style(), 0u);
     EXPECT_EQ(logo->lblVersionValues->Font().Style(), static_cast<TFontStyles>(fsBold));
+    // The step line: one line in the version labels' font, empty until a step is named.
+    EXPECT_EQ(logo->lblStep->Caption(), L"");
+    EXPECT_TRUE(logo->lblStep->Transparent());
+    EXPECT_FALSE(logo->lblStep->WordWrap());
+    EXPECT_EQ(logo->lblStep->Font().Height(), c.VersionFont);
+    EXPECT_EQ(logo->lblStep->Font().Color(), RGB(89, 89, 89));
 
     // The frame runs along the edges; the pictures are drawn at the layout's scale.
     logo->lbVersion->SetCaption(L"");
@@ -134,7 +141,7 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
   }
 }
 
-TEST(SetupWindows, TheSplashIsABorderlessWindowWithTheSystemsShadow) {
+TEST(SetupWindows, TheSplashIsABorderlessToolWindowWithTheSystemsShadow) {
   auto logo = CreateAt<TLogo>(96);
   logo->Show();
   HWND window = logo->Handle();
@@ -143,6 +150,9 @@ TEST(SetupWindows, TheSplashIsABorderlessWindowWithTheSystemsShadow) {
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME));
+  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no button on the taskbar";
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
   RECT frame, client;
   GetWindowRect(window, &frame);
   GetClientRect(window, &client);

@@ -1,5 +1,5 @@
-// Uninstall: takes the server product off this machine. Exit code 0 after a
-// completed removal or the early exit, 1603 after a failure it reported.
+// Uninstall: takes the server product off this machine, shown or unattended;
+// its exit codes are listed in Entry.h.
 #include <windows.h>
 
 #include "Entry.h"

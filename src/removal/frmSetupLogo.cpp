@@ -67,6 +67,15 @@ TLogo::TLogo(TComponent* aOwner) : TForm(aOwner) {
   lblVersionValues = PlaceControl<TLabel>(this, L"lblVersionValues", 183, 58, 72, 50);
   SetVersionLabel(*lblVersionValues, fsBold);
 
+  // One line between the heading's first line and the version labels; empty
+  // until the entry names a step.
+  lblStep = PlaceControl<TLabel>(this, L"lblStep", 105, 38, 256, 16);
+  lblStep->SetTransparent(true);
+  lblStep->Font().SetName(L"Tahoma");
+  lblStep->Font().SetHeight(-11);
+  lblStep->Font().SetColor(kVersionGrey);
+  lblStep->Font().SetQuality(fqClearType);
+
   SetOnCreate([this](TObject* aSender) { FormCreate(aSender); });
 }
 
@@ -80,6 +89,7 @@ void TLogo::SetInstall(bool aValue) {
 void TLogo::CreateParams(TCreateParams& aParams) {
   TForm::CreateParams(aParams);
   aParams.WindowClassStyle |= CS_DROPSHADOW;
+  aParams.ExStyle |= WS_EX_TOOLWINDOW;
 }
 
 void frmSetupLogo_Initialization() {

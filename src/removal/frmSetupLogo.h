@@ -19,6 +19,7 @@ public:
   TImage* imgOrvantisLogo;
   TLabel* lbVersion;
   TLabel* lblVersionValues;
+  TLabel* lblStep;  // under the heading: the removal's current step
 
   explicit TLogo(TComponent* aOwner);
   std::wstring ClassName() const override { return L"TLogo"; }
@@ -32,7 +33,8 @@ public:
   void SetInstall(bool aValue);
 
 protected:
-  // The borderless window casts the system's shadow.
+  // The borderless window casts the system's shadow and, as a tool window,
+  // has no button on the taskbar.
   void CreateParams(TCreateParams& aParams) override;
 
 private:

@@ -8,13 +8,15 @@
 //   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
 //                                          and time; create MARKER once its splash window shows
 //   keepcase-demo bench [RUNS]             install and remove the product RUNS times and print
-//                                          the removal's time beside the pauses it must take
+//                                          the removal's time beside the pauses it must take,
+//                                          and the time of quiet removals with and without a log
 //
 // Output is plain ASCII: Wine turns other text on a pipe into question marks.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -216,6 +218,12 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   return 0;
 }
 
+long long FileSize(const std::wstring& aPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(aPath.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 double TimedRunMs(const std::wstring& aCommandLine) {
   auto begin = std::chrono::steady_clock::now();
   Run(aCommandLine);
@@ -225,23 +233,64 @@ double TimedRunMs(const std::wstring& aCommandLine) {
 // The removal's own overhead is what is left of its time after the program's
 // start-up (the entry probe runs the same start-up and removes nothing) and
 // the pauses the removal must take: 100 ms after the stop request and 200 ms
-// after each of the four product files it finds.
+// after each of the four product files it finds. The same removal is timed
+// unattended too, with "/quiet" and with "/quiet /log", so that the log's own
+// cost shows as the difference of the two.
 int Bench(const std::vector<std::wstring>& aArguments) {
   const int runs = aArguments.empty() ? 5 : std::max(1, _wtoi(aArguments[0].c_str()));
   const double pausesMs = 100 + 4 * 200;
-  const std::wstring bin = GetProgramPath();
+  const std::wstring bin = GetProgramPath(), uninstaller = L"\"" + bin + L"uninstall.exe\"";
+  const std::wstring log = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"keepcase-bench.log";
   double removalTotal = 0, startupTotal = 0;
-  std::printf("run  removal ms  start-up ms  prescribed pauses ms  overhead ms\n");
+  std::vector<double> quiet, logged;
+  long long logBytes = 0;
+  auto timeQuiet = [&](bool aLogged) {
+    if (Install({}) != 0) return false;
+    DeleteFileW(log.c_str());
+    const std::wstring logSwitch = aLogged ? L" /log \"" + log + L"\"" : L"";
+    (aLogged ? logged : quiet).push_back(TimedRunMs(uninstaller + L" /quiet" + logSwitch));
+    if (aLogged) logBytes = FileSize(log);
+    return true;
+  };
+  std::printf("run  removal ms  start-up ms  prescribed pauses ms  overhead ms  /quiet ms  /quiet /log ms\n");
   for (int i = 1; i <= runs; ++i) {
     if (Install({}) != 0) return 1;
-    double removal = TimedRunMs(L"\"" + bin + L"uninstall.exe\"");
+    double removal = TimedRunMs(uninstaller);
     double startup = TimedRunMs(L"\"" + bin + L"entry-probe.exe\"");
-    std::printf("%3d  %10.0f  %11.0f  %20.0f  %11.0f\n", i, removal, startup, pausesMs, removal - startup - pausesMs);
+    // Each goes first every other run, so that a drift of the machine's load weighs on both alike.
+    const bool loggedFirst = i % 2 == 0;
+    if (!timeQuiet(loggedFirst) || !timeQuiet(!loggedFirst)) return 1;
+    std::printf("%3d  %10.0f  %11.0f  %20.0f  %11.0f  %9.0f  %14.0f\n", i, removal, startup, pausesMs,
+                removal - startup - pausesMs, quiet.back(), logged.back());
     removalTotal += removal;
     startupTotal += startup;
   }
-  std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f\n", removalTotal / runs, startupTotal / runs, pausesMs,
-              (removalTotal - startupTotal) / runs - pausesMs);
+  auto mean = [](const std::vector<double>& aTimes) {
+    double total = 0;
+    for (double time : aTimes) total += time;
+    return total / aTimes.size();
+  };
+  auto median = [](std::vector<double> aTimes) {
+    std::sort(aTimes.begin(), aTimes.end());
+    const size_t middle = aTimes.size() / 2;
+    return aTimes.size() % 2 ? aTimes[middle] : (aTimes[middle - 1] + aTimes[middle]) / 2;
+  };
+  std::printf("mean %10.0f  %11.0f  %20.0f  %11.0f  %9.0f  %14.0f\n", removalTotal / runs, startupTotal / runs,
+              pausesMs, (removalTotal - startupTotal) / runs - pausesMs, mean(quiet), mean(logged));
+  std::printf("median %67.0f  %14.0f\n", median(quiet), median(logged));
+  // The runs of one round are paired; the spread of their differences says
+  // how much of the log's share is the machine's noise.
+  double spread = 0;
+  for (size_t i = 0; i < quiet.size(); ++i) {
+    const double deviation = (logged[i] - quiet[i]) - (mean(logged) - mean(quiet));
+    spread += deviation * deviation;
+  }
+  const double standardError = quiet.size() > 1 ? std::sqrt(spread / (quiet.size() - 1) / quiet.size()) : 0;
+  std::printf("the log adds %+.0f ms (standard error %.0f ms) to a quiet removal by the means (%+.1f%%), %+.0f ms by"
+              " the medians (%+.1f%%); the limit is +5%%. A log holds %lld bytes.\n",
+              mean(logged) - mean(quiet), standardError, 100 * (mean(logged) - mean(quiet)) / mean(quiet),
+              median(logged) - median(quiet), 100 * (median(logged) - median(quiet)) / median(quiet), logBytes);
+  DeleteFileW(log.c_str());
   return 0;
 }
 

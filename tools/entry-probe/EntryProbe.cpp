@@ -2,9 +2,12 @@
 // a removal step that fails on purpose. "/fail:<text>" raises an Exception with
 // that text ("/fail:" alone an empty one); "/os:<code>" the OS error for a code;
 // "/sleep:<ms>" takes that long, with the splash window up, before the others;
-// anything else removes nothing and succeeds.
+// "/notadmin" answers the administrator check with no (the seam of
+// AdminRights.h: under Wine every program is an administrator); anything else
+// removes nothing and succeeds.
 #include <windows.h>
 
+#include "AdminRights.h"
 #include "Entry.h"
 #include "SysUtils.h"
 
@@ -19,4 +22,7 @@ void FailingRemoval() {
 }
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunEntry(FailingRemoval); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (FindCmdLineSwitch(L"notadmin", L"/")) SetAdministratorCheck([] { return false; });
+  return RunEntry(FailingRemoval);
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "BaseLogFile.h"
+#include "BaseLogger.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The file's text after its byte-order mark, split at CR LF (the last, empty piece dropped).
+std::vector<std::wstring> LinesOf(const std::string& aBytes) {
+  std::vector<std::wstring> lines;
+  std::wstring text = ToWide(aBytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? aBytes.substr(3) : aBytes);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// A log line without its time, module and thread columns: "DD HH:MM:SS.ZZZ" and
+// two 10-character columns, with the two-space joints.
+std::wstring AfterThread(const std::wstring& aLine) { return aLine.size() > 37 ? aLine.substr(37) : L""; }
+
+std::wstring Padded(const std::wstring& aText, size_t aWidth) {
+  return aText + std::wstring(aWidth - aText.size(), L' ');
+}
+
+TInterfaceRef<IBaseLogger> TheLogger() {
+  return InterfaceCast<IBaseLogger>(TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogger::IID));
+}
+
+TInterfaceRef<ILogWriter> OpenWriter(const std::wstring& aPath) {
+  return TInterfaceRef<ILogWriter>(new TBaseLogFileWriter(aPath, L"uninstall"));
+}
+
+}  // namespace
+
+TEST(LogFile, ANewFileGetsTheMarkThenOneUtf8LinePerMessage) {
+  TTempFolder folder;
+  const std::wstring path = folder / L"run.log";
+  {
+    TInterfaceRef<ILogWriter> writer = OpenWriter(path);
+    writer->WriteMessage(std::wstring(L"Службы") + kLogStepSeparator + L"Pavlar82: работает", llInfo);
+    writer->WriteMessage(L"System Error.  Code: 1052.\r\nThe control is not valid.\nthird\rfourth", llError);
+  }
+  const std::string bytes = ReadTextFile(path);
+  ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  const std::vector<std::wstring> lines = LinesOf(bytes);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(AfterThread(lines[0]),
+            Padded(L"uninstall", 20) + Padded(L"Info", 20) + Padded(L"Службы", 50) + L"  Pavlar82: работает");
+  EXPECT_EQ(AfterThread(lines[1]), Padded(L"uninstall", 20) + Padded(L"Error", 20) + std::wstring(50, L' ') +
+                                       L"  System Error.  Code: 1052. The control is not valid. third fourth");
+  EXPECT_EQ(lines[0][2], L' ');  // "DD HH:MM:SS.ZZZ" leads
+}
+
+TEST(LogFile, AnExistingLogIsAppendedToAndTwoWritersShareIt) {
+  TTempFolder folder;
+  const std::wstring path = folder / L"run.log";
+  WriteTextFile(path, "\xEF\xBB\xBF" "earlier run\r\n");
+  {
+    TInterfaceRef<ILogWriter> first = OpenWriter(path);
+    TInterfaceRef<ILogWriter> second = OpenWriter(path);  // a second run while the first writes
+    first->WriteMessage(L"one", llInfo);
+    second->WriteMessage(L"two", llInfo);
+    first->WriteMessage(L"three", llInfo);
+  }
+  const std::vector<std::wstring> lines = LinesOf(ReadTextFile(path));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], L"earlier run");
+  const wchar_t* expected[] = {L"one", L"two", L"three"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i + 1].substr(lines[i + 1].size() - wcslen(expected[i])), expected[i]);
+}
+
+TEST(LogFile, APlaceThatCannotBeAFileRaisesTheSystemsError) {
+  TTempFolder folder;
+  struct TCase {
+    std::wstring Path;
+    DWORD Error;
+  };
+  const TCase cases[] = {
+      {folder.Path(), ERROR_ACCESS_DENIED},                         // a folder
+      {folder / L"missing\\run.log", ERROR_PATH_NOT_FOUND},          // its folder is not made
+      {L"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Path));
+    try {
+      OpenWriter(c.Path);
+      ADD_FAILURE() << "opened";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.Error);
+    }
+  }
+  EXPECT_FALSE(DirectoryExists(folder / L"missing"));
+}
+
+TEST(LogFile, KeepsToItsLevelAndTakesStepsFromTheLogger) {
+  TTempFolder folder;
+  const std::wstring path = folder / L"run.log";
+  TBaseLogger::FreeSingleton();
+  {
+    TInterfaceRef<ILogWriter> writer = OpenWriter(path);
+    writer->SetLevel(llWarning);
+    TheLogger()->AddWriter(writer);
+    LogStep(llInfo, L"Files", L"below the writer's level");
+    LogStep(llWarning, L"Files", L"Pavlar.exe stays");
+    TBaseLogger::FreeSingleton();  // the logger lets go of the writer, which closes the file
+  }
+  LogStep(llError, L"Files", L"a new logger has no writer");
+  TBaseLogger::FreeSingleton();
+  const std::vector<std::wstring> lines = LinesOf(ReadTextFile(path));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(AfterThread(lines[0]),
+            Padded(L"uninstall", 20) + Padded(L"Warning", 20) + Padded(L"Files", 50) + L"  Pavlar.exe stays");
+}

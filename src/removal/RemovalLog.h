@@ -1,0 +1,45 @@
+// The run's log, kept when "/log" names a file: the base library's logger
+// with a file writer, and the texts that the removal's steps log about the
+// machine. The log's own words are fixed English, the same for every
+// language, so that tools and support staff can search it; the messages the
+// program shows appear in it as shown, in the run's language.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "FolderTree.h"
+
+// Opens aFileName for appending and adds its writer to the process's logger,
+// which keeps it until the logger's unit shuts down. Raises the OS error when
+// the file cannot be opened.
+void OpenRunLog(const std::wstring& aFileName);
+
+// Whether a log is open. The lines below look the machine's state up only
+// then, so that a run without a log asks the system nothing more.
+bool RunLogOpen();
+
+// The run's first line: the program's path and version, its arguments, the
+// user, whether the run has administrator rights, and the language.
+void LogRunStart(bool aAdministrator, LANGID aLanguage);
+
+// "system error N: <the system's text>".
+std::wstring SystemErrorText(DWORD aErrorCode);
+// A service as the service control manager reports it now: "running",
+// "stopped", "not installed", "marked for deletion"...
+std::wstring ServiceStateText(const wchar_t* aServiceName);
+// The product's key under the Uninstall key as the registry reports it now:
+// "present", "not present", or why it cannot be read.
+std::wstring ProductKeyStateText();
+
+// The two services' states, aWhen saying at which point of the removal.
+void LogServiceStates(const wchar_t* aWhen);
+// One product file after its attempts: not present, deleted after how many
+// attempts, or left in place with the system's reason for the last failure.
+void LogProductFile(const wchar_t* aRelativePath, bool aFound, int aAttempts, bool aGone, DWORD aLastError);
+// The product folder after the folder-tree deletion: what it removed and
+// each file or folder left with the system's reason.
+void LogProductFolder(const std::wstring& aFolder, bool aExisted, const TFolderTreeOutcome& aOutcome);
+// The product key after its deletion, aBefore its state before.
+void LogProductKey(const std::wstring& aBefore);

@@ -1,0 +1,441 @@
+// Runs as deployment tools start them: the real uninstall.exe against the demo
+// product, with its switches and its log, its exit codes read on the Windows
+// side and its windows watched from outside while it runs.
+#include <gtest/gtest.h>
+
+#include "Entry.h"
+#include "Handles.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "ProgramPaths.h"
+#include "ScreenCapture.h"
+#include "StandInServices.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "WindowProbe.h"
+#include "uRemovalRun.h"
+#include "uSetupFunc.h"
+
+namespace {
+
+std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
+
+bool ProductKeyExists() {
+  TOwnedKey key;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
+}
+
+void DeleteProductKey() {
+  TOwnedKey parent;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
+      ERROR_SUCCESS)
+    RegDeleteTreeW(parent.Get(), kProductKeyName);
+}
+
+std::wstring Quoted(const std::wstring& aText) { return L"\"" + aText + L"\""; }
+
+// A message as one log line holds it: every line break one space.
+std::wstring OneLine(std::wstring aText) {
+  for (size_t at; (at = aText.find(L"\r\n")) != std::wstring::npos;) aText.replace(at, 2, L" ");
+  return aText;
+}
+
+// One line of the log, cut at the writer's columns: after the time, module and
+// thread columns come the unit (20 characters), the level (20), the step (50)
+// and, behind two spaces, the message.
+struct TLogLine {
+  std::wstring Unit, Level, Step, Message;
+};
+
+std::wstring Trimmed(const std::wstring& aText) {
+  const size_t end = aText.find_last_not_of(L' ');
+  return end == std::wstring::npos ? L"" : aText.substr(0, end + 1);
+}
+
+// The log's lines; every byte must be UTF-8 after the byte-order mark.
+std::vector<TLogLine> ReadLog(const std::wstring& aPath) {
+  const std::string bytes = ReadTextFile(aPath);
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << "a UTF-8 byte-order mark";
+  const std::string body = bytes.size() >= 3 ? bytes.substr(3) : "";
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), static_cast<int>(body.size()),
+                                         nullptr, 0);
+  EXPECT_TRUE(body.empty() || length > 0) << "the log is not UTF-8";
+  std::wstring text(static_cast<size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), static_cast<int>(body.size()), text.data(), length);
+  std::vector<TLogLine> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = text.substr(start, end - start);
+    EXPECT_GT(line.size(), 129u) << ToNarrow(line);
+    if (line.size() > 129)
+      lines.push_back({Trimmed(line.substr(37, 20)), Trimmed(line.substr(57, 20)), Trimmed(line.substr(77, 50)),
+                       line.substr(129)});
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::wstring> Steps(const std::vector<TLogLine>& aLines) {
+  std::vector<std::wstring> steps;
+  for (const TLogLine& line : aLines) steps.push_back(line.Step);
+  return steps;
+}
+
+// The lines of one step, in order.
+std::vector<TLogLine> LinesOf(const std::vector<TLogLine>& aLines, const std::wstring& aStep) {
+  std::vector<TLogLine> found;
+  for (const TLogLine& line : aLines)
+    if (line.Step == aStep) found.push_back(line);
+  return found;
+}
+
+// What was seen of a run from its start to its end, looked at every 20 ms.
+struct TWatchedRun {
+  DWORD ExitCode = STILL_ACTIVE;
+  bool WindowSeen = false;
+  bool SplashSeen = false;
+  bool DialogSeen = false;
+};
+
+void Watch(TProgramRun& aRun, TWatchedRun& aSeen, DWORD aTimeoutMs = 120000) {
+  for (DWORD waited = 0; waited < aTimeoutMs; waited += 20) {
+    aSeen.WindowSeen = aSeen.WindowSeen || aRun.FindWindowNow() != nullptr;
+    aSeen.SplashSeen = aSeen.SplashSeen || aRun.FindWindowNow(L"TLogo") != nullptr;
+    aSeen.DialogSeen = aSeen.DialogSeen || aRun.FindWindowNow(L"#32770") != nullptr;
+    if (aSeen.DialogSeen) return;  // nobody would close it; the run is ended with the test
+    aSeen.ExitCode = aRun.WaitForExit(20);
+    if (aSeen.ExitCode != STILL_ACTIVE) return;
+  }
+}
+
+TWatchedRun RunWatched(const std::wstring& aCommandLine) {
+  TProgramRun run(aCommandLine);
+  TWatchedRun seen;
+  Watch(run, seen);
+  return seen;
+}
+
+// The program's message dialog: its text, then OK pressed.
+std::wstring DialogTextThenOk(TProgramRun& aRun) {
+  HWND dialog = aRun.WaitForWindow(L"#32770");
+  if (!dialog) return L"<no dialog>";
+  const std::vector<std::wstring> texts = ChildTexts(dialog);
+  PressButton(dialog, L"ОК");
+  return texts.empty() ? L"" : texts[0];
+}
+
+// A black window of this test program over aArea while the object lives.
+class TCoverWindow {
+public:
+  explicit TCoverWindow(const RECT& aArea) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = L"UnattendedTestCover";
+    RegisterClassW(&windowClass);  // fails harmlessly when it exists from an earlier test
+    FWindow.Reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP,
+                                  aArea.left, aArea.top, aArea.right - aArea.left, aArea.bottom - aArea.top, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr));
+    ShowWindow(FWindow.Get(), SW_SHOWNA);
+    UpdateWindow(FWindow.Get());
+    PumpFor(300);
+  }
+  ~TCoverWindow() {
+    FWindow.Reset();
+    PumpFor(100);
+  }
+  TCoverWindow(const TCoverWindow&) = delete;
+  TCoverWindow& operator=(const TCoverWindow&) = delete;
+
+private:
+  static void PumpFor(DWORD aMilliseconds) {
+    for (ULONGLONG until = GetTickCount64() + aMilliseconds; GetTickCount64() < until; Sleep(10)) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+  }
+  TOwnedWindow FWindow;
+};
+
+class Unattended : public testing::Test {
+protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+
+  static void Clean() {
+    RemoveService(kMainServiceName);
+    RemoveService(kSentinelServiceName);
+    RemoveTree(ProductFolder());
+    DeleteProductKey();
+  }
+
+  // Installs the demo product; aArguments go to the main executable's self-registration.
+  static void Install(const std::wstring& aArguments = L"") {
+    ASSERT_EQ(RunAndWait(Quoted(TestBinFolder() + L"keepcase-demo.exe") + L" install " + aArguments), 0u);
+    ASSERT_TRUE(ProductKeyExists());
+  }
+
+  static void ExpectProductInPlace() {
+    EXPECT_EQ(ServiceCurrentState(kMainServiceName), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
+    EXPECT_TRUE(FileExists(ProductFolder() + L"Data\\licenses.db"));
+    EXPECT_TRUE(ProductKeyExists());
+  }
+
+  static void ExpectServicesAndKeyGone() {
+    EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(OpenServiceError(kSentinelServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_FALSE(ProductKeyExists());
+  }
+
+  static std::wstring Uninstaller() { return Quoted(TestBinFolder() + L"uninstall.exe"); }
+
+  // Log files live here; the name has a space and Cyrillic letters on purpose.
+  TTempFolder logs;
+  const std::wstring log = logs / L"журнал удаления.log";
+};
+
+}  // namespace
+
+TEST_F(Unattended, QuietWithAServiceThatRefusesToStopShowsNothingAndLogsTheFailure) {
+  Install(L"/refusestop");
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 1603u);
+  EXPECT_FALSE(run.WindowSeen) << "no window of the program, ever";
+  EXPECT_TRUE(ProductKeyExists());
+  EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
+
+  const std::vector<TLogLine> lines = ReadLog(log);
+  ASSERT_FALSE(lines.empty());
+  const std::vector<TLogLine> gate = LinesOf(lines, L"Version gate");
+  ASSERT_EQ(gate.size(), 1u);
+  EXPECT_EQ(gate[0].Message, L"not asked: no CheckVersionBeforeInstall");
+  const std::vector<TLogLine> services = LinesOf(lines, L"Services");
+  ASSERT_EQ(services.size(), 4u);
+  EXPECT_EQ(services[0].Message, L"Pavlar82 before stop and delete: running");
+  EXPECT_EQ(services[2].Message, L"Pavlar82 after the failed stop and delete: running");
+  const std::vector<TLogLine> failure = LinesOf(lines, L"Failure");
+  ASSERT_EQ(failure.size(), 1u);
+  EXPECT_EQ(failure[0].Level, L"Error");
+  EXPECT_EQ(failure[0].Message, OneLine(rs_setup_InstallError.str() + L"System Error.  Code: 1052.\r\n" +
+                                        SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL)));
+  EXPECT_EQ(lines.back().Step, L"Exit");
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
+}
+
+TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesOnlyTheRunningProgram) {
+  Install();
+  const TWatchedRun run =
+      RunWatched(Quoted(ProductFolder() + L"uninstall.exe") + L" /quiet /norestart /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_FALSE(run.WindowSeen);
+  ExpectServicesAndKeyGone();
+  // A running program's own file cannot be deleted; the folder-tree step
+  // leaves it, and its folder, and the log says why. (Taking the program off
+  // as well is the self-removal's business.)
+  EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
+  EXPECT_FALSE(FileExists(ProductFolder() + L"Pavlar.exe"));
+  EXPECT_FALSE(DirectoryExists(ProductFolder() + L"Data"));
+  EXPECT_FALSE(DirectoryExists(ProductFolder() + L"uninstall"));
+
+  const std::vector<TLogLine> folder = LinesOf(ReadLog(log), L"Folder");
+  ASSERT_EQ(folder.size(), 3u);
+  EXPECT_EQ(folder[0].Level, L"Warning");
+  EXPECT_NE(folder[0].Message.find(L"left: 2"), std::wstring::npos) << ToNarrow(folder[0].Message);
+  EXPECT_EQ(folder[1].Message,
+            L"left: " + ProductFolder() + L"uninstall.exe: system error 5: " + SysErrorMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(folder[2].Message,
+            L"left: " + ProductFolder() + L": system error 145: " + SysErrorMessage(ERROR_DIR_NOT_EMPTY));
+}
+
+TEST_F(Unattended, PassiveShowsTheSplashButNoDialogAndEndsWith1603) {
+  // A stop that the service never answers: the manager gives up after about
+  // 10 s, long enough to watch the splash; the failure is 1053.
+  Install(L"/hangstop");
+  TProgramRun run(Uninstaller() + L" /passive");
+  HWND splash = run.WaitForWindow(L"TLogo");
+  ASSERT_NE(splash, nullptr);
+  TWatchedRun seen;
+  Watch(run, seen);
+  EXPECT_FALSE(seen.DialogSeen) << "nothing waits for a click";
+  EXPECT_EQ(seen.ExitCode, 1603u);
+  EXPECT_TRUE(ProductKeyExists());
+}
+
+TEST_F(Unattended, TheSwitchListAndAMisusedSwitchTouchNothing) {
+  Install();
+  {
+    TProgramRun run(Uninstaller() + L" /?");
+    HWND dialog = run.WaitForWindow(L"#32770");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(dialog), rs_setup_ApplicationTitle.str());
+    const std::wstring text = ChildTexts(dialog).at(0);
+    EXPECT_EQ(text, rs_setup_UninstallUsage.str());
+    for (const wchar_t* listed : {L"/quiet", L"/q", L"/passive", L"/log", L"/l ", L"/norestart", L"/help", L"\r\n0 ",
+                                  L"1603", L"1618", L"1622", L"1625", L"\r\n87 ", L"3010"})
+      EXPECT_NE(text.find(listed), std::wstring::npos) << ToNarrow(listed);
+    PressButton(dialog, L"ОК");
+    EXPECT_EQ(run.WaitForExit(), 0u);
+  }
+  {
+    TProgramRun run(Uninstaller() + L" /quiet /LOG");
+    EXPECT_EQ(DialogTextThenOk(run), L"<no dialog>");  // quiet: no message
+    EXPECT_EQ(run.WaitForExit(), 87u);
+  }
+  {
+    TProgramRun run(Uninstaller() + L" /log -en");
+    EXPECT_EQ(DialogTextThenOk(run), L"После ключа /log должно стоять имя файла журнала.");
+    EXPECT_EQ(run.WaitForExit(), 87u);
+  }
+  ExpectProductInPlace();
+}
+
+TEST_F(Unattended, ALogThatCannotBeOpenedEndsWith1622BeforeAnythingIsTouched) {
+  Install();
+  {
+    // A folder in the log file's place.
+    const std::wstring folder = ExcludeTrailingPathDelimiter(logs.Path());
+    TProgramRun run(Uninstaller() + L" /log " + Quoted(folder));
+    EXPECT_EQ(DialogTextThenOk(run), L"Не удалось открыть файл журнала \"" + folder +
+                                         L"\".\r\nSystem Error.  Code: 5.\r\n" + SysErrorMessage(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(run.WaitForExit(), 1622u);
+  }
+  {
+    // A folder that does not exist: the log's folder is never made.
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /q /l " + Quoted(logs / L"missing\\run.log"));
+    EXPECT_EQ(run.ExitCode, 1622u);
+    EXPECT_FALSE(run.WindowSeen);
+    EXPECT_FALSE(DirectoryExists(logs / L"missing"));
+  }
+  ExpectProductInPlace();
+}
+
+TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
+  Install();
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /CheckVersionBeforeInstall /log " + Quoted(log)), 0u);
+  ExpectServicesAndKeyGone();
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+
+  const std::vector<TLogLine> lines = ReadLog(log);
+  EXPECT_EQ(Steps(lines), (std::vector<std::wstring>{L"Start", L"Version gate", L"Version gate", L"Step", L"Services",
+                                                     L"Services", L"Services", L"Services", L"Step", L"Files",
+                                                     L"Files", L"Files", L"Files", L"Step", L"Folder", L"Step",
+                                                     L"Uninstall key", L"Exit"}));
+  ASSERT_EQ(lines.size(), 18u);
+  for (const TLogLine& line : lines) EXPECT_EQ(line.Unit, L"uninstall");
+
+  const std::wstring& start = lines[0].Message;
+  EXPECT_EQ(start.find(TestBinFolder() + L"uninstall.exe, version 1.0.0.0; arguments: \"/CheckVersionBeforeInstall\" "
+                                         L"\"/log\" \"" + log + L"\"; user: "),
+            0u)
+      << ToNarrow(start);
+  EXPECT_NE(start.find(L"; administrator rights: yes; language: 1049"), std::wstring::npos) << ToNarrow(start);
+  EXPECT_EQ(lines[2].Message, L"the removal goes on");  // a copy named uninstall never ends early
+
+  // The steps in the run's language: Cyrillic, intact.
+  EXPECT_EQ(lines[3].Message, L"Остановка служб");
+  EXPECT_EQ(lines[8].Message, L"Удаление файлов");
+  EXPECT_EQ(lines[13].Message, L"Удаление папки программы");
+  EXPECT_EQ(lines[15].Message, L"Удаление записи из списка программ");
+
+  EXPECT_EQ(lines[4].Message, L"Pavlar82 before stop and delete: running");
+  EXPECT_EQ(lines[5].Message, L"Pavlar82Sentinel before stop and delete: running");
+  for (int i : {6, 7}) EXPECT_EQ(lines[i].Message.find(L"running"), std::wstring::npos) << ToNarrow(lines[i].Message);
+  EXPECT_EQ(lines[9].Message.rfind(L"Keepcase\\Pavlar.exe: deleted, attempts: ", 0), 0u) << ToNarrow(lines[9].Message);
+  EXPECT_EQ(lines[11].Message, L"Keepcase\\libeay32.dll: deleted, attempts: 1");
+  EXPECT_EQ(lines[14].Level, L"Info");
+  EXPECT_NE(lines[14].Message.find(L"left: 0"), std::wstring::npos) << ToNarrow(lines[14].Message);
+  EXPECT_EQ(lines[16].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
+  EXPECT_EQ(lines[17].Message, L"exit code 0");
+}
+
+TEST_F(Unattended, ASecondRunWhileOneIsRemovingEndsWith1618AndTheFirstCompletes) {
+  Install(L"/slowstop:5000");
+  TProgramRun first(Uninstaller());
+  ASSERT_NE(first.WaitForWindow(L"TLogo"), nullptr);  // it holds the removal by now
+
+  const TWatchedRun quiet = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(quiet.ExitCode, 1618u);
+  EXPECT_FALSE(quiet.WindowSeen);
+  const std::vector<TLogLine> lines = ReadLog(log);
+  EXPECT_EQ(Steps(lines), (std::vector<std::wstring>{L"Start", L"Failure", L"Exit"}));
+  if (lines.size() == 3) {
+    EXPECT_EQ(lines[1].Message, rs_setup_UninstallRunning.str());
+    EXPECT_EQ(lines[2].Message, L"exit code 1618");
+  }
+
+  TProgramRun shown(Uninstaller());
+  EXPECT_EQ(DialogTextThenOk(shown), rs_setup_UninstallRunning.str());
+  EXPECT_EQ(shown.WaitForExit(), 1618u);
+
+  EXPECT_EQ(first.WaitForExit(), 0u);
+  ExpectServicesAndKeyGone();
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+}
+
+TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowly) {
+  Install(L"/slowstop:8000");
+  TProgramRun run(Uninstaller());
+  HWND splash = run.WaitForWindow(L"TLogo");
+  ASSERT_NE(splash, nullptr);
+  HWND stepLine = nullptr;
+  for (int polls = 0; polls < 100 && !stepLine; ++polls, Sleep(20)) stepLine = ChildAt(splash, 105, 38);
+  ASSERT_NE(stepLine, nullptr);
+  for (int polls = 0; polls < 100 && StoredWindowText(stepLine).empty(); ++polls) Sleep(20);
+  EXPECT_EQ(StoredWindowText(stepLine), L"Остановка служб");
+
+  // A message sent to it returns at once, again and again, while the service takes its time.
+  for (int i = 0; i < 5; ++i) {
+    const ULONGLONG sent = GetTickCount64();
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_LT(GetTickCount64() - sent, 1000u);
+    Sleep(300);
+  }
+
+  // Covered by a black window and uncovered again, it paints itself anew.
+  RECT frame;
+  GetWindowRect(splash, &frame);
+  {
+    TCoverWindow cover(frame);
+    EXPECT_FALSE(CaptureScreen(frame).HasOtherThan(RGB(0, 0, 0), {0, 0, 381, 124}, 8)) << "the cover is up";
+  }
+  Sleep(700);
+  ASSERT_EQ(run.WaitForExit(0), STILL_ACTIVE) << "the service is still stopping";
+  const TPixels shot = CaptureScreen(frame);
+  EXPECT_EQ(shot.Pixel(0, 0), RGB(181, 181, 181)) << "the frame is back";
+  EXPECT_TRUE(shot.HasOtherThan(RGB(0, 0, 0), {1, 1, 380, 123}, 8));
+  EXPECT_TRUE(shot.HasOtherThan(RGB(255, 255, 255), {105, 38, 361, 54})) << "the step line is drawn";
+
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  ExpectServicesAndKeyGone();
+}
+
+// Wine runs every program as an administrator, so the check's answer comes
+// through its seam: the entry probe (the real entry, units and dialogs) with
+// "/notadmin". Its removal would fail with 1603 ("/fail:"); it never runs.
+TEST(UnattendedEntry, WithoutAdministratorRightsTheRunSaysSoAndTouchesNothing) {
+  const std::wstring probe = Quoted(TestBinFolder() + L"entry-probe.exe") + L" /notadmin /fail:removed -en";
+  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
+  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+  {
+    TProgramRun run(probe);
+    EXPECT_EQ(DialogTextThenOk(run), rs_setup_UninstallAdminNeed.str());
+    EXPECT_EQ(run.WaitForExit(), 1625u);
+  }
+  TTempFolder logs;
+  const TWatchedRun quiet = RunWatched(probe + L" /quiet /log " + Quoted(logs / L"run.log"));
+  EXPECT_EQ(quiet.ExitCode, 1625u);
+  EXPECT_FALSE(quiet.WindowSeen);
+  const std::vector<TLogLine> lines = ReadLog(logs / L"run.log");
+  ASSERT_EQ(Steps(lines), (std::vector<std::wstring>{L"Start", L"Failure", L"Exit"}));
+  EXPECT_NE(lines[0].Message.find(L"; administrator rights: no;"), std::wstring::npos) << ToNarrow(lines[0].Message);
+  EXPECT_EQ(lines[1].Message, rs_setup_UninstallAdminNeed.str());
+  EXPECT_EQ(lines[2].Message, L"exit code 1625");
+
+  wchar_t stored[16] = {};
+  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", stored, 16, settings.c_str());
+  EXPECT_STREQ(stored, L"1049") << "the language switch was not stored either";
+}

@@ -1,0 +1,48 @@
+#include "uRemovalRun.h"
+
+#include "LangTranslator.h"
+
+TResourceString rs_setup_UninstallUsage{
+    L"Удаление ДКР с этого компьютера.\r\n"
+    L"\r\n"
+    L"uninstall.exe [/quiet | /passive] [/log <файл>] [/norestart] [-ru | -en]\r\n"
+    L"\r\n"
+    L"/quiet, /q — без окон и сообщений\r\n"
+    L"/passive — только окно удаления; ничто не ждёт нажатия\r\n"
+    L"/log <файл>, /l <файл> — записать ход удаления в файл (UTF-8)\r\n"
+    L"/norestart — не перезагружать компьютер (программа не перезагружает его никогда)\r\n"
+    L"-ru, -en — язык программы\r\n"
+    L"/?, /help — этот список; ничего не удаляется\r\n"
+    L"\r\n"
+    L"Коды завершения:\r\n"
+    L"0 — продукт удалён (или не был установлен)\r\n"
+    L"1603 — удаление завершилось ошибкой\r\n"
+    L"1618 — уже идёт другое удаление\r\n"
+    L"1622 — нельзя записать файл журнала\r\n"
+    L"1625 — нет прав администратора\r\n"
+    L"87 — ключ указан неверно\r\n"
+    L"3010 — удаление завершится после перезагрузки"};
+TResourceString rs_setup_LogFileMissing{L"После ключа %s должно стоять имя файла журнала."};
+TResourceString rs_setup_LogFileError{L"Не удалось открыть файл журнала \"%s\".\r\n%s"};
+TResourceString rs_setup_UninstallAdminNeed{
+    L"Для удаления ДКР необходимы права администратора. Запустите программу от имени администратора."};
+TResourceString rs_setup_UninstallRunning{
+    L"Удаление ДКР уже выполняется другой копией программы. Дождитесь его окончания."};
+TResourceString rs_setup_StepStopServices{L"Остановка служб"};
+TResourceString rs_setup_StepDeleteFiles{L"Удаление файлов"};
+TResourceString rs_setup_StepRemoveFolder{L"Удаление папки программы"};
+TResourceString rs_setup_StepRemoveEntry{L"Удаление записи из списка программ"};
+
+void uRemovalRun_Initialization() {
+  RegisterResourceString(&rs_setup_UninstallUsage, L"rs_setup_UninstallUsage");
+  RegisterResourceString(&rs_setup_LogFileMissing, L"rs_setup_LogFileMissing");
+  RegisterResourceString(&rs_setup_LogFileError, L"rs_setup_LogFileError");
+  RegisterResourceString(&rs_setup_UninstallAdminNeed, L"rs_setup_UninstallAdminNeed");
+  RegisterResourceString(&rs_setup_UninstallRunning, L"rs_setup_UninstallRunning");
+  RegisterResourceString(&rs_setup_StepStopServices, L"rs_setup_StepStopServices");
+  RegisterResourceString(&rs_setup_StepDeleteFiles, L"rs_setup_StepDeleteFiles");
+  RegisterResourceString(&rs_setup_StepRemoveFolder, L"rs_setup_StepRemoveFolder");
+  RegisterResourceString(&rs_setup_StepRemoveEntry, L"rs_setup_StepRemoveEntry");
+}
+
+void uRemovalRun_Finalization() {}

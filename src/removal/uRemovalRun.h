@@ -1,0 +1,13 @@
+// The messages of a run as deployment tools start it: the switch list, the
+// reasons a run ends before it touches anything, and the names of the removal
+// steps that the splash window shows.
+#pragma once
+
+#include "ResourceStrings.h"
+
+extern TResourceString rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
+    rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices, rs_setup_StepDeleteFiles,
+    rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry;
+
+void uRemovalRun_Initialization();
+void uRemovalRun_Finalization();
