@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Handles.h"
+#include "LongPaths.h"
 #include "SysUtils.h"
 
 std::wstring TestBinFolder() {
@@ -30,7 +31,7 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() { RemoveTree(FPath); }
 
 void RemoveTree(const std::wstring& aPath) {
-  std::wstring folder = IncludeTrailingPathDelimiter(aPath);
+  std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aPath));
   WIN32_FIND_DATAW data;
   TOwnedFindHandle find(FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (find) {
@@ -155,6 +156,30 @@ bool IsFolderLink(const std::wstring& aPath) {
 }  // namespace
 
 bool RunningUnderWine() { return WineUnixFileName() != nullptr; }
+
+bool FolderLists(const std::wstring& aFolder, const std::wstring& aName) {
+  WIN32_FIND_DATAW data;
+  std::wstring pattern = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder)) + L"*";
+  TOwnedFindHandle find(FindFirstFileW(pattern.c_str(), &data));
+  if (!find) return false;
+  do
+    if (aName == data.cFileName) return true;
+  while (FindNextFileW(find.Get(), &data));
+  return false;
+}
+
+TLinuxFile::TLinuxFile(const std::wstring& aFolder, const std::string& aName)
+    : FUnixPath(UnixFileName(aFolder) + "/" + aName), FFolder(aFolder), FName(ToWide(aName)) {
+  // Wine hands the arguments to a Linux program as they stand: no shell sees
+  // the name, so "*" and "?" in it are plain characters.
+  StartLinuxProgram(L"/bin/touch \"" + ToWide(FUnixPath) + L"\"");
+  if (!WaitFor([&] { return FolderLists(FFolder, FName); })) ADD_FAILURE() << "no file " << FUnixPath;
+}
+
+TLinuxFile::~TLinuxFile() {
+  StartLinuxProgram(L"/bin/rm -f \"" + ToWide(FUnixPath) + L"\"");
+  if (!WaitFor([&] { return !FolderLists(FFolder, FName); })) ADD_FAILURE() << "the file " << FUnixPath << " stayed";
+}
 
 TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
     : FLink(ExcludeTrailingPathDelimiter(aLink)) {

@@ -29,6 +29,7 @@ private:
 void WriteTextFile(const std::wstring& aPath, const std::string& aContent);
 std::string ReadTextFile(const std::wstring& aPath);
 // Deletes a tree without following links and clearing read-only; no error.
+// Names ending in a dot or a space and paths past MAX_PATH are reached too.
 void RemoveTree(const std::wstring& aPath);
 
 // Runs a command line, waits up to aTimeoutMs, and returns its exit code
@@ -64,6 +65,26 @@ public:
 private:
   std::wstring FLink;
 };
+
+// A file made through Linux, for the tests that run under Wine: Linux allows
+// names that no Windows path reaches ("bad*name"), though Wine lists them. The
+// file is made empty in aFolder when the object is created and removed through
+// Linux again when it goes.
+class TLinuxFile {
+public:
+  TLinuxFile(const std::wstring& aFolder, const std::string& aName);
+  ~TLinuxFile();
+  TLinuxFile(const TLinuxFile&) = delete;
+  TLinuxFile& operator=(const TLinuxFile&) = delete;
+
+private:
+  std::string FUnixPath;
+  std::wstring FFolder;
+  std::wstring FName;
+};
+
+// Whether aFolder lists an entry named aName.
+bool FolderLists(const std::wstring& aFolder, const std::wstring& aName);
 
 // Whether the tests run under Wine.
 bool RunningUnderWine();
