@@ -233,3 +233,13 @@ void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget,
                                  ARecursive, AClearReadOnly, AOnBeforeCopy);
   processor.Run(AAction);
 }
+
+void VisitFolderTree(const std::wstring& aFolder,
+                     const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit) {
+  if (aFolder.empty()) return;
+  std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
+  SearchTree(folder, L"*", [&](const std::wstring& aPath, DWORD aAttributes) {
+    aVisit(aPath, aAttributes);
+    return IsFolder(aAttributes) && MayEnter(aAttributes);
+  });
+}

@@ -41,7 +41,7 @@ public:
 
 // The removal runs under the splash window, which is painted once before it
 // starts; no message is handled while it runs.
-void RemoveUnderSplash(const std::function<void()>& aRemoval) {
+TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemoval) {
   Logo = Application().CreateForm<TLogo>();
   TSplashRelease release;
   Logo->lbVersion->SetCaption(L"");
@@ -49,41 +49,41 @@ void RemoveUnderSplash(const std::function<void()>& aRemoval) {
   Logo->Show();
   Logo->SetInstall(false);
   Application().ProcessMessages();
-  aRemoval();
+  TRemovalOutcome outcome = aRemoval();
   Logo->Hide();
+  return outcome;
 }
 
 // Everything from the title on: the part of the run whose failures the user is told about.
-void TitleGateAndRemoval(const std::function<void()>& aRemoval) {
+TRemovalOutcome TitleGateAndRemoval(const std::function<TRemovalOutcome()>& aRemoval) {
   Application().SetTitle(rs_setup_ApplicationTitle.str());
-  if (HasCheckVersionSwitch() && InstalledVersionIsCurrent() && !IsUninstallerName()) return;
-  RemoveUnderSplash(aRemoval);
+  if (HasCheckVersionSwitch() && InstalledVersionIsCurrent() && !IsUninstallerName()) return {};
+  return RemoveUnderSplash(aRemoval);
 }
 
-int RunSteps(const std::function<void()>& aRemoval) {
+// A removal that only a restart finishes did not fail: no message, its own code.
+int ExitCodeOf(const TRemovalOutcome& aOutcome) { return aOutcome.RestartRequired() ? kExitRestartRequired : 0; }
+
+int RunSteps(const std::function<TRemovalOutcome()>& aRemoval) {
   SetLanguage(GetDefaultLanguage());
   SetDefaultSystemCodePage(CP_UTF8);
   ApplyLanguageSwitches();
 
   std::exception_ptr failure;
+  TRemovalOutcome outcome;
   try {
-    TitleGateAndRemoval(aRemoval);
+    outcome = TitleGateAndRemoval(aRemoval);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) return 0;
+  if (!failure) return ExitCodeOf(outcome);
   ShowMessageDialog(rs_setup_InstallError.str() + FailureMessage(failure), Application().Title());
   return kExitFailure;
 }
 
 }  // namespace
 
-void RemoveProductAndEntry() {
-  RemoveProduct();
-  RegisterUninstall(false);
-}
-
-int RunEntry(const std::function<void()>& aRemoval) {
+int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
   std::optional<TUnitsRun> units;
   int exitCode = kExitFailure;
   try {

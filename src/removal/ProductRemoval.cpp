@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include "FolderTree.h"
+#include "Leftovers.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "Registry.h"
+#include "ServiceRemoval.h"
 #include "SysUtils.h"
-#include "uSetup.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -18,16 +19,23 @@ std::wstring ProgramFiles() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PRO
 
 }  // namespace
 
-void RemoveProduct() {
-  {
-    TServiceControl services;  // released on every path, a failure included
-    services.SetName(kMainServiceName);
-    services.SetSentinelName(kSentinelServiceName);
-    services.Uninstall();
-    DeleteProductFiles();
-  }
-  const std::wstring folder = ProgramFiles() + kProductFolder;
+std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
+
+// Each part is taken off when it is found, whatever became of the others: an
+// earlier run that stopped half-way, or an administrator, may have left any of
+// them. The service pair's own controller answers "not installed" as soon as
+// the main service is missing, which is right for the installer and the
+// update, but would leave a running sentinel (and the folder it holds) here.
+TRemovalOutcome RemoveProduct() {
+  const std::vector<std::wstring> services = {kMainServiceName, kSentinelServiceName};
+  StopAndDeleteServices(services);
+  DeleteProductFiles();
+  const std::wstring folder = ProductFolder();
   ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr);
+  RaiseForLeftovers(folder);
+  TRemovalOutcome outcome;
+  outcome.ServicesDeletedAtRestart = ServicesStillListed(services);
+  return outcome;
 }
 
 void DeleteProductFiles() {

@@ -2,6 +2,8 @@
 // installed in the prefix the way the product's installer installs it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
@@ -68,6 +70,11 @@ protected:
 
   static std::wstring Uninstaller() { return L"\"" + TestBinFolder() + L"uninstall.exe\""; }
 
+  static void RemoveBothServices() {
+    ASSERT_TRUE(RemoveService(kMainServiceName));
+    ASSERT_TRUE(RemoveService(kSentinelServiceName));
+  }
+
   static void ExpectProductGone() {
     EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
     EXPECT_EQ(OpenServiceError(kSentinelServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
@@ -119,27 +126,80 @@ TEST_F(Removal, AServiceThatLingersWithItsOwnFileLetsGoInTime) {
   ExpectProductGone();
 }
 
-TEST_F(Removal, AFileHeldByAnotherProgramStaysWithItsFoldersAndNoFailureIsShown) {
-  Install();
-  const std::wstring held = ProductFolder() + L"libeay32.dll";
-  THeldFile holder(held);  // this test program keeps running and holding it
-  TProgramRun run(Uninstaller());
-  EXPECT_EQ(run.WaitForExit(120000), 0u) << "200 attempts, 200 ms apart, then on";
-  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
-  EXPECT_EQ(Remaining(ProductFolder()), std::vector<std::wstring>{L"libeay32.dll"});
-  EXPECT_FALSE(ProductKeyExists());
+// Each row takes away some of the product behind the program's back, as an
+// earlier run that stopped half-way or an administrator would, and runs the
+// real program: it takes off whatever it finds, and 0 means nothing remains.
+TEST_F(Removal, WhateverAnEarlierRunLeftIsTakenOffAndZeroMeansNothingRemains) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> TakeAway;
+  };
+  const TCase cases[] = {
+      {"the main service missing, the sentinel running and holding its file",
+       [] { ASSERT_TRUE(RemoveService(kMainServiceName)); }},
+      {"the sentinel missing", [] { ASSERT_TRUE(RemoveService(kSentinelServiceName)); }},
+      {"both services missing, the files there", [] { RemoveBothServices(); }},
+      {"only the key left",
+       [] {
+         RemoveBothServices();
+         RemoveTree(ProductFolder());
+       }},
+      {"only the folder left",
+       [] {
+         RemoveBothServices();
+         DeleteProductKey();
+       }},
+      {"the main service running with its start type set to disabled",
+       [] { SetRegisteredStartType(kMainServiceName, SERVICE_DISABLED); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Clean();
+    Install();
+    c.TakeAway();
+    if (OpenServiceError(kSentinelServiceName) == 0) {
+      ASSERT_EQ(ServiceCurrentState(kSentinelServiceName), static_cast<DWORD>(SERVICE_RUNNING));
+    }
+
+    EXPECT_EQ(RunAndWait(Uninstaller()), 0u);
+
+    ExpectProductGone();
+  }
 }
 
-TEST_F(Removal, AServiceThatRefusesToStopEndsInTheFailureDialogAndKeepsTheKey) {
+TEST_F(Removal, AFileHeldByAnotherProgramIsNamedWithWhatRemainsAndKeepsTheKey) {
+  Install();
+  const std::wstring held = ProductFolder() + L"Data\\licenses.db";
+  THeldFile holder(held);  // this test program keeps running and holding it
+  TProgramRun run(Uninstaller());
+  HWND dialog = run.WaitForWindow(L"#32770");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ChildTexts(dialog).at(0), L"Установка ДКР завершилась ошибкой.\r\nНе удалось удалить файл " + held +
+                                           L".\r\nSystem Error.  Code: 32.\r\n" + SysErrorMessage(ERROR_SHARING_VIOLATION) +
+                                           L"\r\nНа компьютере осталось:\r\nпапка " + ProductFolder() +
+                                           L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
+  PressButton(dialog, L"ОК");
+  EXPECT_EQ(run.WaitForExit(), 1603u);
+  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_EQ(Remaining(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
+  EXPECT_TRUE(ProductKeyExists()) << "so that the removal can be run again";
+}
+
+TEST_F(Removal, AServiceThatRefusesToStopIsNamedInTheFailureDialogAndKeepsTheRest) {
   Install(L"/refusestop");
   TProgramRun run(Uninstaller());
   HWND dialog = run.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(ChildTexts(dialog).at(0), L"Установка ДКР завершилась ошибкой.\r\nSystem Error.  Code: 1052.\r\n" +
-                                           SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL));
+  EXPECT_EQ(ChildTexts(dialog).at(0),
+            L"Установка ДКР завершилась ошибкой.\r\nНе удалось удалить службу Pavlar82.\r\nSystem Error.  Code: 1052.\r\n" +
+                SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL) +
+                L"\r\nНа компьютере осталось:\r\nслужба Pavlar82\r\nслужба Pavlar82Sentinel\r\nпапка " + ProductFolder() +
+                L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
   EXPECT_EQ(run.FindWindowNow(), dialog) << "the splash window is gone before the message shows";
   EXPECT_TRUE(ProductKeyExists());
   EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
+  EXPECT_EQ(ServiceCurrentState(kSentinelServiceName), static_cast<DWORD>(SERVICE_RUNNING))
+      << "the pair stays up together";
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
 }

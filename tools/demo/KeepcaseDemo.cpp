@@ -66,12 +66,16 @@ DWORD Run(const std::wstring& aCommandLine) {
 bool StartService(const wchar_t* aName) {
   TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   TOwnedServiceHandle service(OpenServiceW(manager.Get(), aName, SERVICE_START | SERVICE_QUERY_STATUS));
-  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) return false;
-  for (int i = 0; i < 250; ++i) {  // up to 5 s
+  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) {
+    Say(L"cannot start " + std::wstring(aName) + L": " + SysErrorMessage(GetLastError()));
+    return false;
+  }
+  for (int i = 0; i < 500; ++i) {  // up to 10 s on a busy machine
     SERVICE_STATUS status{};
     if (QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return true;
     Sleep(20);
   }
+  Say(std::wstring(aName) + L" did not report running within 10 s");
   return false;
 }
 
