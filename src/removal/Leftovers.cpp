@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <utility>
 
+#include "FileHolders.h"
 #include "FolderTree.h"
 #include "LongPaths.h"
 #include "SysUtils.h"
@@ -25,8 +26,9 @@ std::vector<TEntry> Entries(const std::wstring& aFolder) {
   return entries;
 }
 
-// One more try, to learn the system's reason; 0 when it went after all.
-DWORD DeleteError(const TEntry& aEntry) {
+// One more try: a program may have let go since the folder-tree deletion.
+// The system's reason when the entry stays, 0 when it went.
+DWORD DeleteNow(const TEntry& aEntry) {
   if (aEntry.IsFolder) return RemoveDirectoryW(aEntry.Path.c_str()) ? 0 : GetLastError();
   DWORD attributes = GetFileAttributesW(aEntry.Path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -39,17 +41,63 @@ DWORD DeleteError(const TEntry& aEntry) {
   throw Exception(Format(message.c_str(), {OrdinaryPath(aEntry.Path)}) + L"\r\n" + EOSError(aError).Message());
 }
 
+// Whether aFolder holds aKept somewhere below it.
+bool Holds(const std::wstring& aFolder, const std::wstring& aKept) {
+  return aKept.size() > aFolder.size() && LiesAtOrBelow(aKept, aFolder);
+}
+
 }  // namespace
 
-void RaiseForLeftovers(const std::wstring& aFolder) {
+bool LiesAtOrBelow(const std::wstring& aPath, const std::wstring& aTop) {
+  const std::wstring top = ExcludeTrailingPathDelimiter(aTop);
+  if (aPath.size() < top.size() ||
+      CompareStringOrdinal(aPath.c_str(), static_cast<int>(top.size()), top.c_str(), -1, TRUE) != CSTR_EQUAL)
+    return false;
+  return aPath.size() == top.size() || aPath[top.size()] == L'\\';
+}
+
+DWORD DeleteAtRestart(const std::wstring& aPath) {
+  const std::wstring path = ExtendedLengthPath(ExcludeTrailingPathDelimiter(aPath));
+  return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? 0 : GetLastError();
+}
+
+void ScheduleLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep, TRemovalOutcome& aOutcome) {
   if (!DirectoryExists(aFolder)) return;
-  std::vector<TEntry> entries = Entries(aFolder);
+  std::vector<std::wstring> keep;
+  for (const std::wstring& kept : aKeep) keep.push_back(ExcludeTrailingPathDelimiter(ExtendedLengthPath(kept)));
+  // The walk's order, with the folder itself ahead of everything it holds.
+  std::vector<TEntry> entries = {{ExcludeTrailingPathDelimiter(ExtendedLengthPath(aFolder)), true}};
+  for (TEntry& entry : Entries(aFolder)) entries.push_back(std::move(entry));
+
+  // Files first, then folders from the bottom up: the reverse of the walk's
+  // order puts every folder after what it holds, the product folder last. The
+  // folders that hold kept entries cannot go now, but will be empty at restart.
+  std::vector<TEntry> order;
   for (const TEntry& entry : entries)
-    if (!entry.IsFolder)
-      if (DWORD error = DeleteError(entry)) RaiseNotDeleted(entry, error);
-  // Folders from the bottom up, the product folder last.
-  entries.push_back({ExtendedLengthPath(aFolder), true});
+    if (!entry.IsFolder) order.push_back(entry);
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-    if (entry->IsFolder)
-      if (DWORD error = DeleteError(*entry)) RaiseNotDeleted(*entry, error);
+    if (entry->IsFolder) order.push_back(*entry);
+
+  std::vector<std::pair<TEntry, TLeftover>> stay;
+  bool anyStays = false;
+  for (const TEntry& entry : order) {
+    bool kept = false, holdsKept = false;
+    for (const std::wstring& k : keep) {
+      kept = kept || LiesAtOrBelow(entry.Path, k);
+      holdsKept = holdsKept || Holds(entry.Path, k);
+    }
+    if (kept) continue;
+    DWORD error = holdsKept ? ERROR_DIR_NOT_EMPTY : DeleteNow(entry);
+    if (error == 0) continue;
+    anyStays = anyStays || !holdsKept;
+    TLeftover leftover{OrdinaryPath(entry.Path), entry.IsFolder, error, {}};
+    if (!entry.IsFolder) leftover.HeldBy = ProgramsHoldingFile(leftover.Path);
+    stay.emplace_back(entry, std::move(leftover));
+  }
+  // The folders on the way to the kept entries alone are the helper's to remove.
+  if (!anyStays) return;
+  for (auto& [entry, leftover] : stay) {
+    if (DWORD error = DeleteAtRestart(entry.Path)) RaiseNotDeleted(entry, error);
+    aOutcome.DeletedAtRestart.push_back(std::move(leftover));
+  }
 }

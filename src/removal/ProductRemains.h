@@ -13,8 +13,11 @@ bool ProductKeyExists();
 
 // One line for each part of the product still present: each of its two
 // services that the manager lists, the product folder, its Uninstall key.
-// What aOutcome says a restart takes off does not count.
-std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome = {});
+// What aOutcome says a restart takes off does not count, nor do the entries of
+// aKeep (the uninstaller's own parts, which its helper takes once the run has
+// ended) and the folders that hold them.
+std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome = {},
+                                         const std::vector<std::wstring>& aKeep = {});
 
 // The heading and one line per part, CR LF between them; empty for no parts.
 std::wstring RemainsText(const std::vector<std::wstring>& aParts);

@@ -4,10 +4,12 @@
 
 #include "FolderTree.h"
 #include "Leftovers.h"
+#include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "Registry.h"
+#include "SelfRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
@@ -26,14 +28,22 @@ std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
 // them. The service pair's own controller answers "not installed" as soon as
 // the main service is missing, which is right for the installer and the
 // update, but would leave a running sentinel (and the folder it holds) here.
+//
+// What stays in the folder (a file another program holds) is scheduled for
+// deletion at the next restart. The uninstaller's own file and language
+// folder stay until the removal has succeeded; its helper takes them then.
 TRemovalOutcome RemoveProduct() {
   const std::vector<std::wstring> services = {kMainServiceName, kSentinelServiceName};
   StopAndDeleteServices(services);
   DeleteProductFiles();
   const std::wstring folder = ProductFolder();
-  ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr);
-  RaiseForLeftovers(folder);
   TRemovalOutcome outcome;
+  {
+    const std::vector<std::wstring> uninstaller = UninstallerPartsIn(folder);
+    TKeepUninstaller keep(uninstaller);
+    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr);
+    ScheduleLeftovers(folder, uninstaller, outcome);
+  }
   outcome.ServicesDeletedAtRestart = ServicesStillListed(services);
   return outcome;
 }
@@ -41,7 +51,8 @@ TRemovalOutcome RemoveProduct() {
 void DeleteProductFiles() {
   for (const wchar_t* relative : kProductFiles) {
     for (int attempt = 1; attempt <= kDeleteAttemptsPerFile; ++attempt) {
-      const std::wstring path = ProgramFiles() + relative;
+      // The long form reaches the file however long the Program Files path is.
+      const std::wstring path = ExtendedLengthPath(ProgramFiles() + relative);
       if (FileExists(path)) {
         // A service process may still hold the file for a while after its
         // service stopped; the pause gives it time to let go.

@@ -5,6 +5,7 @@
 
 #include "Entry.h"
 #include "ProductRemains.h"
+#include "SelfRemoval.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
@@ -15,24 +16,34 @@ std::wstring JoinLines(const std::wstring& aFirst, const std::wstring& aSecond) 
   return aFirst + L"\r\n" + aSecond;
 }
 
-}  // namespace
-
-TRemovalOutcome RemoveProductAndEntry() {
-  TRemovalOutcome outcome;
+// Runs aStep. Its failure keeps its kind (an OS error keeps its code), and
+// its text gets what is still on the machine appended.
+template <typename TStep>
+auto TellingWhatRemains(TStep aStep) {
   try {
-    outcome = RemoveProduct();
-    RegisterUninstall(false);
+    return aStep();
   } catch (Exception& e) {
-    // The failure keeps its kind (an OS error keeps its code); its text tells
-    // what is still on the machine.
     e.SetMessage(JoinLines(e.Message(), RemainsText(RemainingParts())));
     throw;
   } catch (const std::exception& e) {
     throw Exception(JoinLines(ToWide(e.what()), RemainsText(RemainingParts())));
   }
+}
+
+}  // namespace
+
+TRemovalOutcome RemoveProductAndEntry() {
+  TRemovalOutcome outcome = TellingWhatRemains([] {
+    TRemovalOutcome removed = RemoveProduct();
+    RegisterUninstall(false);
+    return removed;
+  });
   // Every step that could not do its part has raised; this catches what none
-  // of them saw, such as a key that the registry would not delete.
-  std::vector<std::wstring> remains = RemainingParts(outcome);
+  // of them saw, such as a key that the registry would not delete. The
+  // uninstaller's own parts are its helper's to take.
+  const std::vector<std::wstring> uninstaller = UninstallerPartsIn(ProductFolder());
+  std::vector<std::wstring> remains = RemainingParts(outcome, uninstaller);
   if (!remains.empty()) throw Exception(RemainsText(remains));
+  TellingWhatRemains([&] { StartSelfRemoval(uninstaller, outcome); });
   return outcome;
 }

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // The folder of the running test program, ending in "\": the build's bin folder,
 // where every program and fixture of the build lies.
@@ -82,6 +84,15 @@ private:
   std::wstring FFolder;
   std::wstring FName;
 };
+
+// The files and folders scheduled for deletion at the next restart
+// ("PendingFileRenameOperations"), in order, as plain paths.
+std::vector<std::wstring> PendingDeletions();
+// Takes the scheduled deletions for which aForget is true off the list, so
+// that a test leaves no work behind for the prefix's next start.
+void ForgetPendingDeletions(const std::function<bool(const std::wstring& aPath)>& aForget);
+// Whether aPath is aFolder or lies below it (letter case does not matter).
+bool PathIsInFolder(const std::wstring& aPath, const std::wstring& aFolder);
 
 // Whether aFolder lists an entry named aName.
 bool FolderLists(const std::wstring& aFolder, const std::wstring& aName);
