@@ -4,9 +4,18 @@
 # product's installer would, and removes it again with uninstall.exe while a
 # screenshot of its splash window is taken. Arguments go to uninstall.exe:
 # "-en" shows the splash in English (the installer stored Russian).
+#
+# "--in-use" first: another program holds one of the product's data files
+# while it is removed. The removal ends with 3010, the file waits for the
+# next restart, and the demo restarts the sandbox to show it gone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/demo"
+in_use=false
+if [[ "${1:-}" == "--in-use" ]]; then
+  in_use=true
+  shift
+fi
 
 echo "== Setting up and building (first time: a few minutes)"
 "$root/scripts/setup.sh"
@@ -28,6 +37,14 @@ demo install /slowstop:2500
 echo "== Installed:"
 demo report | tee "$out/before.txt"
 
+if $in_use; then
+  held='Data\licenses.db'
+  echo "== Another program holds $held open"
+  /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" hold "$held" >"$out/holder.txt" &
+  holder=$!
+  for _ in $(seq 200); do grep -q holding "$out/holder.txt" && break; sleep 0.05; done
+fi
+
 echo "== Running uninstall.exe${*:+ $*} from the product folder"
 marker="$out/splash-up"
 demo run "Z:${marker//\//\\}" "$@" &
@@ -44,8 +61,16 @@ demo report >"$out/after.txt"
 echo "== Removed:"
 diff "$out/before.txt" "$out/after.txt" | sed -n 's/^< /  /p' || true
 echo "== Remains:"
-if grep -q 'uninstall.exe' "$out/after.txt"; then
-  echo "  uninstall.exe and its folder: Windows does not delete a program while it runs,"
-  echo "  so the copy that did the removal stays behind (a second run from elsewhere removes it)."
+demo remains
+
+if $in_use; then
+  echo "== Scheduled for deletion at the next restart:"
+  demo pending
+  echo "== Restarting the sandbox (wineserver -k; wineboot -r)"
+  /usr/lib/wine/wineserver -k
+  wait "$holder" 2>/dev/null || true
+  /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
+  echo "== Remains after the restart:"
+  demo remains
 fi
-grep -E 'key|service' "$out/after.txt" | grep -vE 'gone|not installed' || echo "  no service and no registry entry of the product"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "LongPaths.h"
 #include "SysUtils.h"
 
 namespace {
@@ -71,12 +72,17 @@ bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY
 // folder removes the link, never what it points at.
 bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE_POINT); }
 
+// Every path the processor hands the system is in the extended-length form, so
+// that names ending in a dot or a space and paths longer than MAX_PATH are
+// reached like any other; the callback sees the paths in the caller's form.
 class TFolderTreeProcessor {
 public:
   TFolderTreeProcessor(std::wstring aSource, std::wstring aTarget, const std::wstring& aMask, bool aRecursive,
                        bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy, TFolderTreeOutcome* aOutcome)
-      : FSource(std::move(aSource)),
-        FTarget(std::move(aTarget)),
+      : FSource(ExtendedLengthPath(aSource)),
+        FTarget(ExtendedLengthPath(aTarget)),
+        FCallerSource(std::move(aSource)),
+        FCallerTarget(std::move(aTarget)),
         FMask(aMask),
         FRecursive(aRecursive),
         FClearReadOnly(aClearReadOnly),
@@ -117,6 +123,11 @@ public:
 
 private:
   std::wstring TargetOf(const std::wstring& aSourceFile) const { return FTarget + aSourceFile.substr(FSource.size()); }
+
+  // aPath, which lies below aRoot, as it reads below the caller's aCallerRoot.
+  static std::wstring CallerForm(const std::wstring& aPath, const std::wstring& aRoot, const std::wstring& aCallerRoot) {
+    return aCallerRoot + aPath.substr(aRoot.size());
+  }
 
   void CollectFiles(const std::wstring& aFolder) {
     SearchTree(aFolder, FMask, [this](const std::wstring& aPath, DWORD aAttributes) {
@@ -178,7 +189,8 @@ private:
   bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget, bool aTargetMayExist) {
     if (FClearReadOnly && aTargetMayExist) ClearReadOnly(aTarget);
     bool proceed = true;
-    if (FOnBeforeCopy) FOnBeforeCopy(aSource, aTarget, proceed);
+    if (FOnBeforeCopy)
+      FOnBeforeCopy(CallerForm(aSource, FSource, FCallerSource), CallerForm(aTarget, FTarget, FCallerTarget), proceed);
     bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
     if (FClearReadOnly) ClearReadOnly(aTarget);
     return copied;
@@ -207,14 +219,16 @@ private:
     }
   }
 
-  const std::wstring FSource;  // with its trailing "\"
-  const std::wstring FTarget;  // with its trailing "\"
+  const std::wstring FSource;  // extended-length, with its trailing "\"
+  const std::wstring FTarget;  // extended-length, with its trailing "\"
+  const std::wstring FCallerSource;  // as the caller gave them, with their trailing "\"
+  const std::wstring FCallerTarget;
   const std::wstring& FMask;
   const bool FRecursive;
   const bool FClearReadOnly;
   const TBeforeFileCopyEvent& FOnBeforeCopy;
   TFolderTreeOutcome* const FOutcome;
-  // Full paths, first of the files, later of the folders, in the order found.
+  // Full extended-length paths, first of the files, later of the folders, in the order found.
   std::deque<std::wstring> FWorkList;
   // Target folders by path (with their "\"): true for those this run made.
   std::unordered_map<std::wstring, bool> FTargetFolders;
@@ -231,4 +245,14 @@ void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget,
   TFolderTreeProcessor processor(IncludeTrailingPathDelimiter(ASource), IncludeTrailingPathDelimiter(ATarget), AMask,
                                  ARecursive, AClearReadOnly, AOnBeforeCopy, AOutcome);
   processor.Run(AAction);
+}
+
+void VisitFolderTree(const std::wstring& aFolder,
+                     const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit) {
+  if (aFolder.empty()) return;
+  std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
+  SearchTree(folder, L"*", [&](const std::wstring& aPath, DWORD aAttributes) {
+    aVisit(aPath, aAttributes);
+    return IsFolder(aAttributes) && MayEnter(aAttributes);
+  });
 }

@@ -54,3 +54,13 @@ struct TFolderTreeOutcome {
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
                        const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome = nullptr);
+
+// Hands aVisit every entry below aFolder (files and folders, hidden and system
+// ones included, "." and ".." left out) with its full path and attributes:
+// depth first, each folder before what it holds, in the order the file system
+// delivers them. Folders that are reparse points are handed over but never
+// entered, as ProcessFolderTree never enters them. aFolder is taken in the
+// long path form, so every name below it is reached; the paths handed over
+// are in that form too.
+void VisitFolderTree(const std::wstring& aFolder,
+                     const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit);

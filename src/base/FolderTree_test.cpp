@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "LongPaths.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -22,9 +23,11 @@ struct TPlanted {
   DWORD Attributes = 0;
 };
 
+// Names ending in a dot or a space and deep paths are reached through the long form.
 void Plant(const std::wstring& aRoot, const std::vector<TPlanted>& aEntries) {
+  const std::wstring root = ExtendedLengthPath(aRoot);
   for (const TPlanted& entry : aEntries) {
-    std::wstring path = aRoot + entry.Path;
+    std::wstring path = root + entry.Path;
     if (path.back() == L'\\')
       ForceDirectories(path);
     else
@@ -32,7 +35,7 @@ void Plant(const std::wstring& aRoot, const std::vector<TPlanted>& aEntries) {
   }
   // Attributes last: a read-only or hidden folder would get in the way of writing.
   for (const TPlanted& entry : aEntries)
-    if (entry.Attributes) SetFileAttributesW((aRoot + entry.Path).c_str(), entry.Attributes);
+    if (entry.Attributes) SetFileAttributesW((root + entry.Path).c_str(), entry.Attributes);
 }
 
 // Everything below aRoot by relative path, folders with a trailing "\". Links
@@ -55,7 +58,7 @@ void CollectTree(const std::wstring& aRoot, const std::wstring& aRelative, TTree
 
 TTree Tree(const std::wstring& aRoot) {
   TTree tree;
-  CollectTree(IncludeTrailingPathDelimiter(aRoot), L"", tree);
+  CollectTree(ExtendedLengthPath(IncludeTrailingPathDelimiter(aRoot)), L"", tree);
   return tree;
 }
 
@@ -282,17 +285,16 @@ TEST(FolderTree, AnEmptySourceDoesNothing) {
   SetCurrentDirectoryW(previous);
 }
 
-// A file named "gone." is listed by a folder search, but a Windows path cannot
-// reach it: the path's trailing dot is dropped, so its attributes cannot be
-// read. It stands for a file that vanished after the list was made.
+// Under Wine a folder search lists a Linux file named "bad*name" as it stands,
+// but no Windows path can reach it (the name is not a valid one): it stands for
+// a file that vanished after the list was made, or that the system cannot reach.
 TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteWithTheOSError) {
   TTempFolder temp;
   std::wstring root = temp / L"tree\\";
   Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
-  std::wstring unreachable = L"\\\\?\\" + root + L"gone.";
-  TOwnedKernelHandle(CreateFileW(unreachable.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-  ASSERT_EQ(Attributes(root + L"gone."), INVALID_FILE_ATTRIBUTES);
-  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  TLinuxFile unreachable(root, "bad*name");
+  ASSERT_EQ(Attributes(L"\\\\?\\" + root + L"bad*name"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
   // The order the routine will meet the files in.
   std::vector<std::wstring> listed;
   WIN32_FIND_DATAW data;
@@ -308,35 +310,64 @@ TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteWithTheOSError) {
     ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback);
     ADD_FAILURE() << "no error";
   } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(e.Message(), L"System Error.  Code: 2.\r\n" + SysErrorMessage(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(SysErrorMessage(ERROR_FILE_NOT_FOUND).empty());
+    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(e.Message(), L"System Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME));
+    EXPECT_FALSE(SysErrorMessage(ERROR_INVALID_NAME).empty());
   }
 
   // Files before it are gone, the ones after it were not reached, and no folder
   // was removed: the empty one is still there.
-  TTree expected = {L"sub\\", L"gone."};
+  TTree expected = {L"sub\\", L"bad*name"};
   bool reached = false;
   for (const std::wstring& file : listed) {
-    if (file == L"gone.") reached = true;
+    if (file == L"bad*name") reached = true;
     else if (reached) expected.insert(file);
   }
   EXPECT_TREE(root, expected);
-  DeleteFileW(unreachable.c_str());
 }
 
 TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
   TTempFolder source, target;
   Plant(source.Path(), {{L"a.txt"}, {L"b.txt"}});
-  std::wstring unreachable = L"\\\\?\\" + source.Path() + L"gone.";
-  TOwnedKernelHandle(CreateFileW(unreachable.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  TLinuxFile unreachable(source.Path(), "bad*name");
 
   // Its copy fails first, and a failed copy deletes nothing.
   EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", ftaMove, true, true, NoCallback));
 
-  EXPECT_TREE(source.Path(), {L"gone."});
+  EXPECT_TREE(source.Path(), {L"bad*name"});
   EXPECT_TREE(target.Path(), {L"a.txt", L"b.txt"});
-  DeleteFileW(unreachable.c_str());
+}
+
+// Names that end in a dot or a space are listed, but an ordinary path drops
+// the ending and misses them; a tree deeper than MAX_PATH needs the long form
+// on Windows (Wine lets ordinary paths run past it). Each action reaches them.
+TEST(FolderTree, NamesOnlyTheLongPathFormReachesAreProcessedLikeAnyOther) {
+  std::wstring deep;
+  for (int level = 0; level < 12; ++level) deep += L"level-" + std::to_wstring(level) + L"-of-a-deep-tree\\";
+  const std::vector<TPlanted> fixture = {
+      {L"trailing."}, {L"space "}, {L"dots...\\inner. "}, {L"ro.", FILE_ATTRIBUTE_READONLY}, {deep + L"deep.txt"}};
+  // Every folder holds a file, so a copy makes them all.
+  TTree planted;
+  for (const TPlanted& entry : fixture)
+    for (size_t end = 0; end != std::wstring::npos; end = entry.Path.find(L'\\', end + 1))
+      planted.insert(end == 0 ? entry.Path : entry.Path.substr(0, end + 1));
+
+  for (TFolderTreeAction action : {ftaDelete, ftaMove, ftaCopy}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder source, target;
+    Plant(source.Path(), fixture);
+    ASSERT_GT((source.Path() + deep + L"deep.txt").size(), 300u);
+    ASSERT_EQ(Describe(Tree(source.Path())), Describe(planted));
+
+    EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", action, true, true, NoCallback));
+
+    EXPECT_TREE(source.Path(), action == ftaCopy ? planted : TTree{});
+    EXPECT_TREE(target.Path(), action == ftaDelete ? TTree{} : planted);
+    if (action != ftaDelete) {
+      EXPECT_EQ(ReadTextFile(ExtendedLengthPath(target.Path()) + L"dots...\\inner. "), "dots...\\inner. ");
+      EXPECT_EQ(Attributes(ExtendedLengthPath(target.Path()) + L"ro.") & FILE_ATTRIBUTE_READONLY, 0u);
+    }
+  }
 }
 
 // Directory links inside the tree lead out of it. Under Wine the link itself

@@ -60,7 +60,7 @@ void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aS
 // The removal runs on a worker thread under the splash window, painted once
 // before it starts; the window's thread handles its messages meanwhile and
 // names each step under the heading.
-void RemoveUnderSplash(const std::function<void()>& aRemoval) {
+TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemoval) {
   Logo = Application().CreateForm<TLogo>();
   TSplashRelease release;
   Logo->lbVersion->SetCaption(L"");
@@ -68,8 +68,10 @@ void RemoveUnderSplash(const std::function<void()>& aRemoval) {
   Logo->Show();
   Logo->SetInstall(false);
   Application().ProcessMessages();
-  RunWhileHandlingMessages(aRemoval, ShowStep);
+  TRemovalOutcome outcome;
+  RunWhileHandlingMessages([&] { outcome = aRemoval(); }, ShowStep);
   Logo->Hide();
+  return outcome;
 }
 
 // The early exit of "CheckVersionBeforeInstall"; without the switch nothing is asked.
@@ -85,13 +87,16 @@ bool VersionGateEndsRun() {
 }
 
 // Everything from the title on: the part of the run whose failures the user is told about.
-void TitleGateAndRemoval(const TRunOptions& aOptions, const std::function<void()>& aRemoval) {
+TRemovalOutcome TitleGateAndRemoval(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {
   Application().SetTitle(rs_setup_ApplicationTitle.str());
-  if (VersionGateEndsRun()) return;
-  if (aOptions.UiLevel == ulQuiet)
-    aRemoval();
-  else
-    RemoveUnderSplash(aRemoval);
+  if (VersionGateEndsRun()) return {};
+  if (aOptions.UiLevel == ulQuiet) return aRemoval();
+  return RemoveUnderSplash(aRemoval);
+}
+
+// A removal that only a restart finishes did not fail: no message, its own code.
+int ExitCodeOf(const TRemovalOutcome& aOutcome) {
+  return aOutcome.RestartRequired() ? kExitRestartRequired : kExitSuccess;
 }
 
 // The checks before anything is touched; each ends the run with its own code.
@@ -114,7 +119,7 @@ std::optional<int> Refusal(const TRunOptions& aOptions, LANGID aLanguage) {
   return std::nullopt;
 }
 
-int RunSteps(const TRunOptions& aOptions, const std::function<void()>& aRemoval) {
+int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {
   const LANGID language = GetDefaultLanguage();
   SetLanguage(language);
   SetDefaultSystemCodePage(CP_UTF8);
@@ -129,24 +134,19 @@ int RunSteps(const TRunOptions& aOptions, const std::function<void()>& aRemoval)
   ApplyLanguageSwitches();
 
   std::exception_ptr failure;
+  TRemovalOutcome outcome;
   try {
-    TitleGateAndRemoval(aOptions, aRemoval);
+    outcome = TitleGateAndRemoval(aOptions, aRemoval);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) return kExitSuccess;
+  if (!failure) return ExitCodeOf(outcome);
   return EndWith(kExitFailure, rs_setup_InstallError.str() + FailureMessage(failure), Application().Title(), aOptions);
 }
 
 }  // namespace
 
-void RemoveProductAndEntry() {
-  RemoveProduct();
-  ReportRemovalStep(rsRemoveEntry);
-  RegisterUninstall(false);
-}
-
-int RunEntry(const std::function<void()>& aRemoval) {
+int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
   const TRunOptions options = ReadRunOptions();
   std::optional<TUnitsRun> units;
   int exitCode = kExitFailure;

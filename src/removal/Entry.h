@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "RemovalOutcome.h"
+
 // The exit codes, those of Windows' own installer where one fits, since the
 // deployment tools that start the program read them the same way.
 // A completed removal, nothing installed, the version gate's early exit, or "/?".
@@ -22,10 +24,15 @@ inline constexpr int kExitLogFailure = 1622;
 inline constexpr int kExitNoAdministratorRights = 1625;
 // A switch used wrongly (ERROR_INVALID_PARAMETER).
 inline constexpr int kExitBadSwitch = 87;
+// The removal is done but a restart finishes it (ERROR_SUCCESS_REBOOT_REQUIRED).
+inline constexpr int kExitRestartRequired = 3010;
 
-// The removal itself: RemoveProduct, then RegisterUninstall(false).
-void RemoveProductAndEntry();
+
+// The removal itself: RemoveProduct, then RegisterUninstall(false), then the
+// check that nothing of the product remains (RemovalRun.cpp). Raises, its
+// message ending with what remains, when a part could not be taken off.
+TRemovalOutcome RemoveProductAndEntry();
 
 // Runs the units' start-up, the entry's steps and the units' shutdown, and
 // returns one of the exit codes above.
-int RunEntry(const std::function<void()>& aRemoval = RemoveProductAndEntry);
+int RunEntry(const std::function<TRemovalOutcome()>& aRemoval = RemoveProductAndEntry);

@@ -76,6 +76,15 @@ TEST(Entry, ARunWithoutFailureShowsNoDialogAndEndsWith0) {
   }
 }
 
+TEST(Entry, ARemovalThatARestartFinishesShowsNoDialogAndEndsWith3010) {
+  TProgramRun run(Program(L"entry-probe.exe") + L" /restart");
+  bool dialogSeen = false;
+  for (int polls = 0; polls < 3000 && !dialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
+    dialogSeen = run.FindWindowNow(L"#32770") != nullptr;
+  EXPECT_FALSE(dialogSeen);
+  EXPECT_EQ(run.WaitForExit(), 3010u);
+}
+
 TEST(Entry, LanguageSwitchesStoreRussianThenEnglish) {
   struct TCase {
     const wchar_t* Arguments;

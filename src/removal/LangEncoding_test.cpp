@@ -13,11 +13,11 @@
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "uSetupFunc.h"
 #include "WindowProbe.h"
 
 namespace {
 
-std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
 
 void RemoveProductLeftovers() {
   RemoveService(kMainServiceName);

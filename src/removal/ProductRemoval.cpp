@@ -3,14 +3,18 @@
 #include <windows.h>
 
 #include "FolderTree.h"
+#include "Leftovers.h"
+#include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
+#include "BaseLogFile.h"
 #include "Registry.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
+#include "SelfRemoval.h"
+#include "ServiceRemoval.h"
 #include "SysUtils.h"
-#include "uSetup.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -20,31 +24,59 @@ namespace {
 // is somebody else's.
 std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
 
+// What stays for the next restart, one line each, with the programs that
+// held a file where the system could name them.
+void LogLeftovers(const TRemovalOutcome& aOutcome) {
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) {
+    std::wstring text = leftover.Path + L": deleted at the next restart (" + SystemErrorText(leftover.DeleteError) + L")";
+    for (const std::wstring& holder : leftover.HeldBy) text += L"; held by " + holder;
+    LogStep(llWarning, L"Restart", text);
+  }
+  for (const std::wstring& service : aOutcome.ServicesDeletedAtRestart)
+    LogStep(llWarning, L"Restart", L"service " + service + L": deleted, gone from the list at the next restart");
+}
+
 }  // namespace
 
-void RemoveProduct() {
+std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
+
+// Each part is taken off when it is found, whatever became of the others: an
+// earlier run that stopped half-way, or an administrator, may have left any of
+// them. The service pair's own controller answers "not installed" as soon as
+// the main service is missing, which is right for the installer and the
+// update, but would leave a running sentinel (and the folder it holds) here.
+//
+// What stays in the folder (a file another program holds) is scheduled for
+// deletion at the next restart. The uninstaller's own file and language
+// folder stay until the removal has succeeded; its helper takes them then.
+TRemovalOutcome RemoveProduct() {
   ReportRemovalStep(rsStopServices);
   LogServiceStates(L"before stop and delete");
-  {
-    TServiceControl services;  // released on every path, a failure included
-    services.SetName(kMainServiceName);
-    services.SetSentinelName(kSentinelServiceName);
-    try {
-      services.Uninstall();
-    } catch (...) {
-      LogServiceStates(L"after the failed stop and delete");
-      throw;
-    }
-    LogServiceStates(L"after stop and delete");
-    ReportRemovalStep(rsDeleteFiles);
-    DeleteProductFiles();
+  const std::vector<std::wstring> services = {kMainServiceName, kSentinelServiceName};
+  try {
+    StopAndDeleteServices(services);
+  } catch (...) {
+    LogServiceStates(L"after the failed stop and delete");
+    throw;
   }
+  LogServiceStates(L"after stop and delete");
+  ReportRemovalStep(rsDeleteFiles);
+  DeleteProductFiles();
   ReportRemovalStep(rsRemoveFolder);
-  const std::wstring folder = ProgramFiles() + kProductFolder;
+  const std::wstring folder = ProductFolder();
   const bool existed = DirectoryExists(folder);
-  TFolderTreeOutcome outcome;
-  ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &outcome);
-  LogProductFolder(folder, existed, outcome);
+  TRemovalOutcome outcome;
+  {
+    const std::vector<std::wstring> uninstaller = UninstallerPartsIn(folder);
+    TKeepUninstaller keep(uninstaller);
+    TFolderTreeOutcome tree;
+    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+    LogProductFolder(folder, existed, tree);
+    ScheduleLeftovers(folder, uninstaller, outcome);
+  }
+  outcome.ServicesDeletedAtRestart = ServicesStillListed(services);
+  LogLeftovers(outcome);
+  return outcome;
 }
 
 void DeleteProductFiles() {
@@ -54,7 +86,8 @@ void DeleteProductFiles() {
     DWORD lastError = ERROR_SUCCESS;
     for (int attempt = 1; attempt <= kDeleteAttemptsPerFile && !gone; ++attempt) {
       attempts = attempt;
-      const std::wstring path = ProgramFiles() + relative;
+      // The long form reaches the file however long the Program Files path is.
+      const std::wstring path = ExtendedLengthPath(ProgramFiles() + relative);
       if (FileExists(path)) {
         found = true;
         // A service process may still hold the file for a while after its

@@ -2,11 +2,18 @@
 // installed in the prefix the way the product's installer installs it.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
+#include <functional>
+
 #include "Handles.h"
+#include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
+#include "ProductFixture_test.h"
 #include "ScreenCapture.h"
+#include "HelperFolder.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -15,67 +22,33 @@
 
 namespace {
 
-std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
-
-bool ProductKeyExists() {
-  TOwnedKey key;
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
-}
-
-void DeleteProductKey() {
-  TOwnedKey parent;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
-      ERROR_SUCCESS)
-    RegDeleteTreeW(parent.Get(), kProductKeyName);
-}
-
-// Every file and folder left under aFolder, relative to it.
-std::vector<std::wstring> Remaining(const std::wstring& aFolder, const std::wstring& aRelative = L"") {
-  std::vector<std::wstring> found;
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(FindFirstFileW((aFolder + aRelative + L"*").c_str(), &data));
-  if (!find) return found;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      found.push_back(aRelative + name + L"\\");
-      for (auto& inner : Remaining(aFolder, aRelative + name + L"\\")) found.push_back(inner);
-    } else {
-      found.push_back(aRelative + name);
-    }
-  } while (FindNextFileW(find.Get(), &data));
-  return found;
-}
-
 class Removal : public testing::Test {
 protected:
-  void SetUp() override { Clean(); }
-  void TearDown() override { Clean(); }
+  void SetUp() override { CleanProduct(); }
+  void TearDown() override { CleanProduct(); }
 
-  static void Clean() {
-    RemoveService(kMainServiceName);
-    RemoveService(kSentinelServiceName);
-    RemoveTree(ProductFolder());
-    DeleteProductKey();
-  }
+  static void Clean() { CleanProduct(); }
+  static void Install(const std::wstring& aArguments = L"") { InstallProduct(aArguments); }
 
-  // Installs the demo product; aArguments go to the main executable's self-registration.
-  static void Install(const std::wstring& aArguments = L"") {
-    ASSERT_EQ(RunAndWait(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" install " + aArguments), 0u);
-    ASSERT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
-    ASSERT_TRUE(ProductKeyExists());
-  }
-
+  // The program of the build, run from outside the product folder.
   static std::wstring Uninstaller() { return L"\"" + TestBinFolder() + L"uninstall.exe\""; }
+  // The copy in the product folder, as the list of installed programs runs it.
+  static std::wstring InstalledUninstaller() { return L"\"" + ProductFolder() + L"uninstall.exe\""; }
 
-  static void ExpectProductGone() {
-    EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
-    EXPECT_EQ(OpenServiceError(kSentinelServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
-    EXPECT_FALSE(DirectoryExists(ProductFolder()));
-    EXPECT_FALSE(ProductKeyExists());
+  static void RemoveBothServices() {
+    ASSERT_TRUE(RemoveService(kMainServiceName));
+    ASSERT_TRUE(RemoveService(kSentinelServiceName));
   }
 };
+
+// Runs aCommandLine to its end; true in aDialogSeen when it showed a dialog.
+DWORD RunWatchingForDialogs(const std::wstring& aCommandLine, bool& aDialogSeen) {
+  TProgramRun run(aCommandLine);
+  aDialogSeen = false;
+  for (int polls = 0; polls < 6000 && !aDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
+    aDialogSeen = run.FindWindowNow(L"#32770") != nullptr;
+  return run.WaitForExit();
+}
 
 constexpr COLORREF kFrameGrey = RGB(181, 181, 181);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -99,6 +72,8 @@ TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
   ASSERT_TRUE(FileExists(ProductFolder() + L"Data\\Cache\\index.bin"));            // hidden
   EXPECT_EQ(RunAndWait(Uninstaller()), 0u);
   ExpectProductGone();
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  EXPECT_TRUE(HelperCopiesPending().empty()) << "run from outside the product folder, it needs no helper";
 }
 
 TEST_F(Removal, AProductNeverInstalledIsNoFailure) {
@@ -121,29 +96,204 @@ TEST_F(Removal, AServiceThatLingersWithItsOwnFileLetsGoInTime) {
   ExpectProductGone();
 }
 
-TEST_F(Removal, AFileHeldByAnotherProgramStaysWithItsFoldersAndNoFailureIsShown) {
-  Install();
-  const std::wstring held = ProductFolder() + L"libeay32.dll";
-  THeldFile holder(held);  // this test program keeps running and holding it
-  TProgramRun run(Uninstaller());
-  EXPECT_EQ(run.WaitForExit(120000), 0u) << "200 attempts, 200 ms apart, then on";
-  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
-  EXPECT_EQ(Remaining(ProductFolder()), std::vector<std::wstring>{L"libeay32.dll"});
-  EXPECT_FALSE(ProductKeyExists());
+// Each row takes away some of the product behind the program's back, as an
+// earlier run that stopped half-way or an administrator would, and runs the
+// real program: it takes off whatever it finds, and 0 means nothing remains.
+TEST_F(Removal, WhateverAnEarlierRunLeftIsTakenOffAndZeroMeansNothingRemains) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> TakeAway;
+  };
+  const TCase cases[] = {
+      {"the main service missing, the sentinel running and holding its file",
+       [] { ASSERT_TRUE(RemoveService(kMainServiceName)); }},
+      {"the sentinel missing", [] { ASSERT_TRUE(RemoveService(kSentinelServiceName)); }},
+      {"both services missing, the files there", [] { RemoveBothServices(); }},
+      {"only the key left",
+       [] {
+         RemoveBothServices();
+         RemoveTree(ProductFolder());
+       }},
+      {"only the folder left",
+       [] {
+         RemoveBothServices();
+         DeleteProductKey();
+       }},
+      {"the main service running with its start type set to disabled",
+       [] { SetRegisteredStartType(kMainServiceName, SERVICE_DISABLED); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Clean();
+    Install();
+    c.TakeAway();
+    if (OpenServiceError(kSentinelServiceName) == 0) {
+      ASSERT_EQ(ServiceCurrentState(kSentinelServiceName), static_cast<DWORD>(SERVICE_RUNNING));
+    }
+
+    EXPECT_EQ(RunAndWait(Uninstaller()), 0u);
+
+    ExpectProductGone();
+  }
 }
 
-TEST_F(Removal, AServiceThatRefusesToStopEndsInTheFailureDialogAndKeepsTheKey) {
+TEST_F(Removal, StartedFromTheProductFolderItTakesItselfOffThroughAHelperCopy) {
+  Install();
+  ASSERT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));  // its language folder
+  bool dialogSeen = false;
+  EXPECT_EQ(RunWatchingForDialogs(InstalledUninstaller(), dialogSeen), 0u) << "the removal's own code, not the helper's";
+  EXPECT_FALSE(dialogSeen);
+  EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }));
+  ExpectProductGone();
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+
+  // The copy lies in a folder of its own, made new under the temporary folder
+  // with a name nobody could guess, and goes with it at the next restart.
+  const std::vector<std::wstring> helper = HelperCopiesPending();
+  ASSERT_EQ(helper.size(), 2u);
+  EXPECT_EQ(helper[0], helper[1] + L"\\uninstall.exe");
+  EXPECT_TRUE(DirectoryExists(helper[1]));
+}
+
+// Wine keeps only an approximation of an access list, so this looks at the one
+// the program asks the system for.
+TEST(SelfRemoval, OnlyTheSystemTheAdministratorsAndTheUserMayWriteToTheHelpersFolder) {
+  TOwnedLocalMemory descriptor = HelperFolderSecurity();
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor.Get(), &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the temporary folder";
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.Get(), &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl);
+
+  TOwnedKernelHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()));
+  std::vector<uint64_t> user(64);
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token.Get(), TokenUser, user.data(), 512, &size));
+  BYTE system[SECURITY_MAX_SID_SIZE], administrators[SECURITY_MAX_SID_SIZE];
+  DWORD systemSize = sizeof(system), administratorsSize = sizeof(administrators);
+  CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize);
+  CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &administratorsSize);
+  const PSID expected[] = {system, administrators, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid};
+
+  ASSERT_EQ(acl->AceCount, 3);
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, reinterpret_cast<void**>(&ace)));
+    EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(ace->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+    EXPECT_TRUE(EqualSid(&ace->SidStart, expected[i])) << "entry " << i;
+  }
+}
+
+TEST_F(Removal, AFileHeldByAnotherProgramGoesAtTheRestartAndTheRunEndsWith3010) {
+  Install();
+  const std::wstring held = ProductFolder() + L"Data\\licenses.db";
+  THeldFile holder(held);  // this test program keeps running and holding it
+  bool dialogSeen = false;
+  EXPECT_EQ(RunWatchingForDialogs(InstalledUninstaller(), dialogSeen), 3010u);
+  EXPECT_FALSE(dialogSeen) << "the removal did not fail";
+
+  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_EQ(OpenServiceError(kSentinelServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_FALSE(ProductKeyExists());
+  // The file, then the folders that will be empty once it has gone.
+  EXPECT_EQ(ProductDeletionsPending(),
+            (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));
+  // The helper took the uninstaller; only what the restart deletes is left.
+  EXPECT_TRUE(WaitUntil([] { return Remaining(ProductFolder()).size() == 2; }));
+  EXPECT_EQ(Remaining(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
+  EXPECT_EQ(HelperCopiesPending().size(), 2u);
+}
+
+TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) {
   Install(L"/refusestop");
-  TProgramRun run(Uninstaller());
+  TProgramRun run(InstalledUninstaller());
   HWND dialog = run.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(ChildTexts(dialog).at(0), L"Установка ДКР завершилась ошибкой.\r\nSystem Error.  Code: 1052.\r\n" +
-                                           SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL));
+  EXPECT_EQ(ChildTexts(dialog).at(0),
+            L"Установка ДКР завершилась ошибкой.\r\nНе удалось удалить службу Pavlar82.\r\nSystem Error.  Code: 1052.\r\n" +
+                SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL) +
+                L"\r\nНа компьютере осталось:\r\nслужба Pavlar82\r\nслужба Pavlar82Sentinel\r\nпапка " + ProductFolder() +
+                L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
   EXPECT_EQ(run.FindWindowNow(), dialog) << "the splash window is gone before the message shows";
   EXPECT_TRUE(ProductKeyExists());
   EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
+  EXPECT_EQ(ServiceCurrentState(kSentinelServiceName), static_cast<DWORD>(SERVICE_RUNNING))
+      << "the pair stays up together";
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
+
+  Sleep(2000);  // time a helper would have had
+  EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
+  EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));
+  EXPECT_TRUE(HelperCopiesPending().empty());
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+}
+
+// Under Wine a Linux file named "bad*name" is listed, but no path reaches it:
+// the folder-tree deletion stops there with the system's error, and the
+// message tells what remains.
+TEST_F(Removal, AFileNoPathReachesEndsTheRunWith1603AndKeepsTheKey) {
+  Install();
+  TLinuxFile unreachable(ProductFolder() + L"Data", "bad*name");
+  TProgramRun run(Uninstaller());
+  HWND dialog = run.WaitForWindow(L"#32770");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ChildTexts(dialog).at(0), L"Установка ДКР завершилась ошибкой.\r\nSystem Error.  Code: 123.\r\n" +
+                                           SysErrorMessage(ERROR_INVALID_NAME) + L"\r\nНа компьютере осталось:\r\nпапка " +
+                                           ProductFolder() + L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
+  PressButton(dialog, L"ОК");
+  EXPECT_EQ(run.WaitForExit(), 1603u);
+  EXPECT_TRUE(ProductKeyExists()) << "so that the removal can be run again";
+}
+
+// Names that end in a dot or a space, and a tree deeper than MAX_PATH.
+TEST_F(Removal, FilesOnlyTheLongPathFormReachesAreRemovedLikeAnyOther) {
+  Install();
+  const std::wstring folder = ExtendedLengthPath(ProductFolder());
+  std::wstring deep = folder + L"Data";
+  for (int level = 0; level < 12; ++level) {
+    deep += L"\\level-" + std::to_wstring(level) + L"-of-a-deep-tree";
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  }
+  for (const std::wstring& file : {folder + L"trailing.", folder + L"space ", folder + L"Data\\Reports\\notes. ",
+                                   deep + L"\\deep.txt"}) {
+    TOwnedKernelHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(handle) << ToNarrow(file);
+  }
+  ASSERT_GT(OrdinaryPath(deep).size(), 300u);
+  ASSERT_EQ(GetFileAttributesW((ProductFolder() + L"trailing.").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "an ordinary path misses it";
+
+  EXPECT_EQ(RunAndWait(Uninstaller()), 0u);
+
+  ExpectProductGone();
+}
+
+// Under Wine the system's own libraries win over one beside a program unless
+// WINEDLLOVERRIDES asks for the other first, as the planting here does.
+TEST_F(Removal, ALibraryPlantedBesideTheProgramIsNotLoaded) {
+  TTempFolder folder;
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), (folder / L"uninstall.exe").c_str(), FALSE));
+  // The removal loads the Restart Manager by name once a file stays.
+  ASSERT_TRUE(
+      CopyFileW((TestBinFolder() + L"planted-library.dll").c_str(), (folder / L"rstrtmgr.dll").c_str(), FALSE));
+  Install();
+  THeldFile holder(ProductFolder() + L"Data\\licenses.db");
+  const wchar_t* overrides = L"WINEDLLOVERRIDES";
+  wchar_t before[256] = {};
+  GetEnvironmentVariableW(overrides, before, 256);
+  SetEnvironmentVariableW(overrides, L"rstrtmgr=n,b;mscoree,mshtml=");
+  DWORD exitCode = RunAndWait(L"\"" + folder / L"uninstall.exe\"");
+  SetEnvironmentVariableW(overrides, before[0] ? before : nullptr);
+
+  EXPECT_EQ(exitCode, 3010u);
+  EXPECT_FALSE(FileExists(folder / L"rstrtmgr.dll.loaded"));
 }
 
 TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-std::wstring ProductFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + kProductFolder; }
 
 bool ProductKeyExists() {
   TOwnedKey key;

@@ -17,6 +17,13 @@ TResourceString rs_setup_InstallSuccess{L"Установка ДКР успешн
 TResourceString rs_setup_InstallError{L"Установка ДКР завершилась ошибкой.\r\n"};
 TResourceString rs_setup_AdminNeed{L"Для установки необходимы права администратора!"};
 TResourceString rs_setup_ApplicationTitle{L"Установка Орвантис ПРВ"};
+TResourceString rs_err_ServiceNotRemoved{L"Не удалось удалить службу %s."};
+TResourceString rs_err_FileNotRemoved{L"Не удалось удалить файл %s."};
+TResourceString rs_err_FolderNotRemoved{L"Не удалось удалить папку %s."};
+TResourceString rs_setup_Remains{L"На компьютере осталось:"};
+TResourceString rs_setup_RemainsService{L"служба %s"};
+TResourceString rs_setup_RemainsFolder{L"папка %s"};
+TResourceString rs_setup_RemainsKey{L"раздел реестра %s"};
 
 bool HasNoLogoSwitch() { return FindCmdLineSwitch(L"NoOrvantisLogo", L"-/\\"); }
 
@@ -39,6 +46,13 @@ void uSetupFunc_Initialization() {
   RegisterResourceString(&rs_setup_InstallError, L"rs_setup_InstallError");
   RegisterResourceString(&rs_setup_AdminNeed, L"rs_setup_AdminNeed");
   RegisterResourceString(&rs_setup_ApplicationTitle, L"rs_setup_ApplicationTitle");
+  RegisterResourceString(&rs_err_ServiceNotRemoved, L"rs_err_ServiceNotRemoved");
+  RegisterResourceString(&rs_err_FileNotRemoved, L"rs_err_FileNotRemoved");
+  RegisterResourceString(&rs_err_FolderNotRemoved, L"rs_err_FolderNotRemoved");
+  RegisterResourceString(&rs_setup_Remains, L"rs_setup_Remains");
+  RegisterResourceString(&rs_setup_RemainsService, L"rs_setup_RemainsService");
+  RegisterResourceString(&rs_setup_RemainsFolder, L"rs_setup_RemainsFolder");
+  RegisterResourceString(&rs_setup_RemainsKey, L"rs_setup_RemainsKey");
 }
 
 void uSetupFunc_Finalization() {}

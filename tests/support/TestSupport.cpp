@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Handles.h"
+#include "LongPaths.h"
 #include "SysUtils.h"
 
 std::wstring TestBinFolder() {
@@ -30,7 +31,7 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() { RemoveTree(FPath); }
 
 void RemoveTree(const std::wstring& aPath) {
-  std::wstring folder = IncludeTrailingPathDelimiter(aPath);
+  std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aPath));
   WIN32_FIND_DATAW data;
   TOwnedFindHandle find(FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (find) {
@@ -155,6 +156,103 @@ bool IsFolderLink(const std::wstring& aPath) {
 }  // namespace
 
 bool RunningUnderWine() { return WineUnixFileName() != nullptr; }
+
+namespace {
+
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
+constexpr std::wstring_view kNtPrefix = L"\\??\\";
+
+// The list as pairs of source and target; an empty target is a deletion.
+std::vector<std::wstring> PendingOperations() {
+  std::vector<std::wstring> strings;
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                   &size) != ERROR_SUCCESS)
+    return strings;
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingOperations, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+                   &size) != ERROR_SUCCESS)
+    return strings;
+  // Pairs: an empty target is a string of its own, so the list is read by
+  // count, not up to the first empty string.
+  size_t count = size / sizeof(wchar_t);
+  for (size_t start = 0; start < count;) {
+    std::wstring text(data.data() + start);
+    strings.push_back(text);
+    start += text.size() + 1;
+  }
+  // The list's closing empty string, and any the registry added after it.
+  while (strings.size() % 2 || (strings.size() >= 2 && strings.back().empty() && strings[strings.size() - 2].empty()))
+    strings.pop_back();
+  return strings;
+}
+
+std::wstring PlainPath(const std::wstring& aNtPath) {
+  return aNtPath.rfind(kNtPrefix, 0) == 0 ? aNtPath.substr(kNtPrefix.size()) : aNtPath;
+}
+
+}  // namespace
+
+std::vector<std::wstring> PendingDeletions() {
+  std::vector<std::wstring> operations = PendingOperations(), deletions;
+  for (size_t i = 0; i + 1 < operations.size(); i += 2)
+    if (operations[i + 1].empty()) deletions.push_back(PlainPath(operations[i]));
+  return deletions;
+}
+
+void ForgetPendingDeletions(const std::function<bool(const std::wstring& aPath)>& aForget) {
+  std::vector<std::wstring> operations = PendingOperations();
+  std::wstring kept;
+  bool changed = false;
+  for (size_t i = 0; i + 1 < operations.size(); i += 2) {
+    if (operations[i + 1].empty() && aForget(PlainPath(operations[i]))) {
+      changed = true;
+      continue;
+    }
+    kept += operations[i] + L'\0' + operations[i + 1] + L'\0';
+  }
+  if (!changed) return;
+  TOwnedKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.Put()) != ERROR_SUCCESS) return;
+  if (kept.empty()) {
+    RegDeleteValueW(key.Get(), kPendingOperations);
+  } else {
+    kept += L'\0';
+    RegSetValueExW(key.Get(), kPendingOperations, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                   static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+  }
+}
+
+bool PathIsInFolder(const std::wstring& aPath, const std::wstring& aFolder) {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+  return aPath.size() >= folder.size() && _wcsnicmp(aPath.c_str(), folder.c_str(), folder.size()) == 0 &&
+         (aPath.size() == folder.size() || aPath[folder.size()] == L'\\');
+}
+
+bool FolderLists(const std::wstring& aFolder, const std::wstring& aName) {
+  WIN32_FIND_DATAW data;
+  std::wstring pattern = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder)) + L"*";
+  TOwnedFindHandle find(FindFirstFileW(pattern.c_str(), &data));
+  if (!find) return false;
+  do
+    if (aName == data.cFileName) return true;
+  while (FindNextFileW(find.Get(), &data));
+  return false;
+}
+
+TLinuxFile::TLinuxFile(const std::wstring& aFolder, const std::string& aName)
+    : FUnixPath(UnixFileName(aFolder) + "/" + aName), FFolder(aFolder), FName(ToWide(aName)) {
+  // Wine hands the arguments to a Linux program as they stand: no shell sees
+  // the name, so "*" and "?" in it are plain characters.
+  StartLinuxProgram(L"/bin/touch \"" + ToWide(FUnixPath) + L"\"");
+  if (!WaitFor([&] { return FolderLists(FFolder, FName); })) ADD_FAILURE() << "no file " << FUnixPath;
+}
+
+TLinuxFile::~TLinuxFile() {
+  StartLinuxProgram(L"/bin/rm -f \"" + ToWide(FUnixPath) + L"\"");
+  if (!WaitFor([&] { return !FolderLists(FFolder, FName); })) ADD_FAILURE() << "the file " << FUnixPath << " stayed";
+}
 
 TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
     : FLink(ExcludeTrailingPathDelimiter(aLink)) {

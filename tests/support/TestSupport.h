@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // The folder of the running test program, ending in "\": the build's bin folder,
 // where every program and fixture of the build lies.
@@ -29,6 +31,7 @@ private:
 void WriteTextFile(const std::wstring& aPath, const std::string& aContent);
 std::string ReadTextFile(const std::wstring& aPath);
 // Deletes a tree without following links and clearing read-only; no error.
+// Names ending in a dot or a space and paths past MAX_PATH are reached too.
 void RemoveTree(const std::wstring& aPath);
 
 // Runs a command line, waits up to aTimeoutMs, and returns its exit code
@@ -64,6 +67,35 @@ public:
 private:
   std::wstring FLink;
 };
+
+// A file made through Linux, for the tests that run under Wine: Linux allows
+// names that no Windows path reaches ("bad*name"), though Wine lists them. The
+// file is made empty in aFolder when the object is created and removed through
+// Linux again when it goes.
+class TLinuxFile {
+public:
+  TLinuxFile(const std::wstring& aFolder, const std::string& aName);
+  ~TLinuxFile();
+  TLinuxFile(const TLinuxFile&) = delete;
+  TLinuxFile& operator=(const TLinuxFile&) = delete;
+
+private:
+  std::string FUnixPath;
+  std::wstring FFolder;
+  std::wstring FName;
+};
+
+// The files and folders scheduled for deletion at the next restart
+// ("PendingFileRenameOperations"), in order, as plain paths.
+std::vector<std::wstring> PendingDeletions();
+// Takes the scheduled deletions for which aForget is true off the list, so
+// that a test leaves no work behind for the prefix's next start.
+void ForgetPendingDeletions(const std::function<bool(const std::wstring& aPath)>& aForget);
+// Whether aPath is aFolder or lies below it (letter case does not matter).
+bool PathIsInFolder(const std::wstring& aPath, const std::wstring& aFolder);
+
+// Whether aFolder lists an entry named aName.
+bool FolderLists(const std::wstring& aFolder, const std::wstring& aName);
 
 // Whether the tests run under Wine.
 bool RunningUnderWine();

@@ -5,8 +5,13 @@
 //                                          args go to the main executable's self-registration,
 //                                          /stopped leaves both services stopped
 //   keepcase-demo report                   print what of the product is on the machine
+//   keepcase-demo remains                  print what of the product remains, or "nothing"
+//   keepcase-demo pending                  print the deletions scheduled for the next restart
+//   keepcase-demo hold FILE                hold FILE (relative to the product folder) open, as a
+//                                          program that uses it would, until ended (10 minutes at most)
 //   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
-//                                          and time; create MARKER once its splash window shows
+//                                          and time; create MARKER once its splash window shows;
+//                                          then wait for its helper copy to take it off
 //   keepcase-demo bench [RUNS]             install and remove the product RUNS times and print
 //                                          the removal's time beside the pauses it must take,
 //                                          and the time of quiet removals with and without a log
@@ -65,15 +70,27 @@ DWORD Run(const std::wstring& aCommandLine) {
   return code;
 }
 
+// Runs a service executable's self-registration. A service of that name that
+// was deleted a moment ago may still be held by the manager for a while after
+// its process ended (1072, marked for deletion); the registration is tried
+// again until it is let go (up to 10 s).
+void Register(const std::wstring& aCommandLine) {
+  for (int attempt = 0; attempt < 100 && Run(aCommandLine) == ERROR_SERVICE_MARKED_FOR_DELETE; ++attempt) Sleep(100);
+}
+
 bool StartService(const wchar_t* aName) {
   TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   TOwnedServiceHandle service(OpenServiceW(manager.Get(), aName, SERVICE_START | SERVICE_QUERY_STATUS));
-  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) return false;
-  for (int i = 0; i < 250; ++i) {  // up to 5 s
+  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) {
+    Say(L"cannot start " + std::wstring(aName) + L": " + SysErrorMessage(GetLastError()));
+    return false;
+  }
+  for (int i = 0; i < 500; ++i) {  // up to 10 s on a busy machine
     SERVICE_STATUS status{};
     if (QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return true;
     Sleep(20);
   }
+  Say(std::wstring(aName) + L" did not report running within 10 s");
   return false;
 }
 
@@ -108,8 +125,8 @@ int Install(const std::vector<std::wstring>& aArguments) {
     else
       extra += L" \"" + argument + L"\"";
   }
-  Run(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
-  Run(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
+  Register(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
+  Register(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
   bool started = !start || (StartService(kMainServiceName) && StartService(kSentinelServiceName));
   RegisterUninstall(true);
   // The installer keeps the language its user chose (Russian) as the machine's default.
@@ -152,6 +169,69 @@ void ListTree(const std::wstring& aFolder, const std::wstring& aIndent) {
   } while (FindNextFileW(find.Get(), &data));
 }
 
+bool ProductKeyPresent() {
+  TOwnedKey key;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
+}
+
+int Remains() {
+  bool any = false;
+  for (const wchar_t* service : {kMainServiceName, kSentinelServiceName})
+    if (GetServiceStatus(service) != -1) {
+      Say(std::wstring(L"  service ") + service + L" (" + ServiceState(service) + L")");
+      any = true;
+    }
+  const std::wstring folder = ProductFolder();
+  if (DirectoryExists(folder)) {
+    Say(L"  folder  " + folder);
+    ListTree(folder, L"            ");
+    any = true;
+  }
+  if (ProductKeyPresent()) {
+    Say(std::wstring(L"  key     HKLM\\") + kProductKey);
+    any = true;
+  }
+  if (!any) Say(L"  nothing");
+  return 0;
+}
+
+// The entries of "PendingFileRenameOperations" that delete (an empty target).
+int Pending() {
+  const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                   &size) != ERROR_SUCCESS) {
+    Say(L"  nothing");
+    return 0;
+  }
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2);
+  RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+               &size);
+  std::vector<std::wstring> strings;
+  for (size_t start = 0; start < size / sizeof(wchar_t);) {
+    strings.emplace_back(data.data() + start);
+    start += strings.back().size() + 1;
+  }
+  for (size_t i = 0; i + 1 < strings.size(); i += 2)
+    if (!strings[i].empty() && strings[i + 1].empty())
+      Say(L"  delete " + (strings[i].rfind(L"\\??\\", 0) == 0 ? strings[i].substr(4) : strings[i]));
+  return 0;
+}
+
+int Hold(const std::vector<std::wstring>& aArguments) {
+  if (aArguments.empty()) return 2;
+  const std::wstring path = ProductFolder() + aArguments[0];
+  TOwnedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) {
+    Say(L"cannot hold " + path + L": " + SysErrorMessage(GetLastError()));
+    return 1;
+  }
+  Say(L"holding " + path);
+  std::fflush(stdout);
+  Sleep(10 * 60 * 1000);
+  return 0;
+}
+
 int Report() {
   Say(L"  service Pavlar82:          " + ServiceState(kMainServiceName));
   Say(L"  service Pavlar82Sentinel:  " + ServiceState(kSentinelServiceName));
@@ -162,10 +242,7 @@ int Report() {
   } else {
     Say(L"  folder  " + folder + L": gone");
   }
-  HKEY key = nullptr;
-  bool present = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, &key) == ERROR_SUCCESS;
-  if (key) RegCloseKey(key);
-  Say(std::wstring(L"  key     HKLM\\") + kProductKey + (present ? L": present" : L": gone"));
+  Say(std::wstring(L"  key     HKLM\\") + kProductKey + (ProductKeyPresent() ? L": present" : L": gone"));
   return 0;
 }
 
@@ -215,6 +292,17 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   GetExitCodeProcess(process.Get(), &code);
   Say(L"uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " + std::to_wstring(elapsed.count()) +
       L" ms");
+  // After a removal that succeeded, its helper copy takes the program off the
+  // product folder once the program has ended.
+  if (code != 0 && code != 3010) return 0;
+  const std::wstring program = ProductFolder() + L"uninstall.exe";
+  auto ended = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200 && GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
+  if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
+    Say(L"its helper copy took uninstall.exe off " + std::to_wstring(waited.count()) + L" ms after it ended");
+  else
+    Say(L"uninstall.exe is still in the product folder 10 s after it ended");
   return 0;
 }
 
@@ -301,8 +389,12 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> arguments(argv + (argc > 2 ? 2 : argc), argv + argc);
   if (command == L"install") return Install(arguments);
   if (command == L"report") return Report();
+  if (command == L"remains") return Remains();
+  if (command == L"pending") return Pending();
+  if (command == L"hold") return Hold(arguments);
   if (command == L"run") return RunUninstall(arguments);
   if (command == L"bench") return Bench(arguments);
-  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | run [MARKER] [args...] | bench [RUNS]");
+  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | remains | pending | hold FILE |"
+      L" run [MARKER] [args...] | bench [RUNS]");
   return 2;
 }

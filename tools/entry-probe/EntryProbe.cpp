@@ -3,7 +3,8 @@
 // that text ("/fail:" alone an empty one); "/os:<code>" the OS error for a code;
 // "/sleep:<ms>" takes that long, with the splash window up, before the others;
 // "/notadmin" answers the administrator check with no (the seam of
-// AdminRights.h: under Wine every program is an administrator); anything else
+// AdminRights.h: under Wine every program is an administrator); "/restart"
+// succeeds with an outcome that only a restart finishes; anything else
 // removes nothing and succeeds.
 #include <windows.h>
 
@@ -12,13 +13,16 @@
 #include "SysUtils.h"
 
 namespace {
-void FailingRemoval() {
+TRemovalOutcome FailingRemoval() {
   for (const std::wstring& argument : CommandLineArguments())
     if (argument.rfind(L"/sleep:", 0) == 0) Sleep(static_cast<DWORD>(std::stoul(argument.substr(7))));
   for (const std::wstring& argument : CommandLineArguments()) {
     if (argument.rfind(L"/fail:", 0) == 0) throw Exception(argument.substr(6));
     if (argument.rfind(L"/os:", 0) == 0) RaiseLastOSError(static_cast<DWORD>(std::stoul(argument.substr(4))));
   }
+  TRemovalOutcome outcome;
+  if (FindCmdLineSwitch(L"restart", L"/")) outcome.ServicesDeletedAtRestart.push_back(L"Pavlar82");
+  return outcome;
 }
 }  // namespace
 

@@ -1,0 +1,39 @@
+// The demo product in the test prefix, for the tests that run the real
+// uninstall.exe against it: installing it the way the product's installer
+// does, taking every trace of it (and of the uninstaller's helper copies) off
+// again, and looking at what is left.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProductRemains.h"  // ProductKeyExists
+#include "uSetupFunc.h"       // ProductFolder
+
+void DeleteProductKey();
+// Every file and folder left under aFolder, relative to it; folders end in "\".
+std::vector<std::wstring> Remaining(const std::wstring& aFolder);
+
+// Installs the demo product; aArguments go to the main executable's
+// self-registration. Fails the test when the product is not there afterwards.
+void InstallProduct(const std::wstring& aArguments = L"");
+// Removes the services, the folder and the key, the product's scheduled
+// deletions, and the uninstaller's helper copies with theirs.
+void CleanProduct();
+void ExpectProductGone();
+
+// The scheduled deletions that lie in the product folder.
+std::vector<std::wstring> ProductDeletionsPending();
+// The helper copies (and their folders) among the scheduled deletions: a
+// file "uninstall.exe" in a folder "Uninstall-" and 32 hexadecimal digits
+// under the temporary folder, and that folder.
+std::vector<std::wstring> HelperCopiesPending();
+// Waits (bounded) for each helper copy to end, deletes it with its folder and
+// takes both off the scheduled deletions.
+void RemoveHelperCopies();
+
+// Polls aDone every 50 ms for up to aTimeoutMs; true once it holds.
+bool WaitUntil(const std::function<bool()>& aDone, DWORD aTimeoutMs = 10000);

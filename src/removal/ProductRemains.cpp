@@ -1,0 +1,64 @@
+#include "ProductRemains.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "FolderTree.h"
+#include "Handles.h"
+#include "Leftovers.h"
+#include "LongPaths.h"
+#include "MachineView.h"
+#include "ProductConstants.h"
+#include "ServiceRemoval.h"
+#include "SysUtils.h"
+#include "uSetupFunc.h"
+
+bool ProductKeyExists() {
+  TOwnedKey key;
+  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put());
+  return status != ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// Whether the folder holds anything that neither the restart nor the helper
+// takes off.
+bool FolderRemains(const std::wstring& aFolder, const TRemovalOutcome& aOutcome,
+                   const std::vector<std::wstring>& aKeep) {
+  if (!DirectoryExists(aFolder)) return false;
+  std::vector<std::wstring> accounted;
+  for (const std::wstring& kept : aKeep) accounted.push_back(ExtendedLengthPath(kept));
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) accounted.push_back(ExtendedLengthPath(leftover.Path));
+  auto isAccounted = [&](const std::wstring& aPath) {
+    for (const std::wstring& path : accounted)
+      if (LiesAtOrBelow(aPath, path) || LiesAtOrBelow(path, aPath)) return true;  // it, or a folder on its way
+    return false;
+  };
+  bool remains = !isAccounted(ExcludeTrailingPathDelimiter(ExtendedLengthPath(aFolder)));
+  VisitFolderTree(aFolder, [&](const std::wstring& aPath, unsigned long) { remains = remains || !isAccounted(aPath); });
+  return remains;
+}
+
+}  // namespace
+
+std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome, const std::vector<std::wstring>& aKeep) {
+  std::vector<std::wstring> parts;
+  const std::vector<std::wstring>& pending = aOutcome.ServicesDeletedAtRestart;
+  // No waiting here: a service that goes on its own has had its time.
+  for (const std::wstring& service : ServicesStillListed({kMainServiceName, kSentinelServiceName}, 0))
+    if (std::find(pending.begin(), pending.end(), service) == pending.end())
+      parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
+  const std::wstring folder = ProductFolder();
+  if (FolderRemains(folder, aOutcome, aKeep)) parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {folder}));
+  if (ProductKeyExists())
+    parts.push_back(Format(rs_setup_RemainsKey.c_str(), {std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey}));
+  return parts;
+}
+
+std::wstring RemainsText(const std::vector<std::wstring>& aParts) {
+  if (aParts.empty()) return {};
+  std::wstring text = rs_setup_Remains.str();
+  for (const std::wstring& part : aParts) text += L"\r\n" + part;
+  return text;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The removal across a restart (ctest "removal_restart"): the first phase
+# leaves a held product file and the uninstaller's helper copy scheduled for
+# deletion at the next restart, the prefix is restarted as a machine would be
+# (its programs ended, then booted again, which carries out the scheduled
+# deletions), and the second phase finds nothing of either left.
+#   restart-test.sh PHASES_PROGRAM WINE_RUN
+set -euo pipefail
+program=$1
+wine_run=$2
+if [[ -z "${WINEPREFIX:-}" ]]; then
+  # The prefix wine-run.sh picks: the one beside the build's CMakeCache.txt.
+  dir=$(cd "$(dirname "$program")" && pwd)
+  while [[ "$dir" != / && ! -f "$dir/CMakeCache.txt" ]]; do dir=$(dirname "$dir"); done
+  export WINEPREFIX="$dir/wineprefix"
+fi
+"$wine_run" "$program" --gtest_filter='BeforeRestart.*'
+/usr/lib/wine/wineserver -k || true
+/usr/lib/wine/wineserver -w || true
+"$wine_run" wineboot -r >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w || true
+"$wine_run" "$program" --gtest_filter='AfterRestart.*'
