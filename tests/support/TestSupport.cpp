@@ -136,16 +136,6 @@ void StartLinuxProgram(const std::wstring& aCommandLine) {
   TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
 }
 
-// Waits up to five seconds for aDone.
-template <typename TCondition>
-bool WaitFor(TCondition aDone) {
-  for (int attempt = 0; attempt < 250; ++attempt) {
-    if (aDone()) return true;
-    Sleep(20);
-  }
-  return aDone();
-}
-
 bool IsFolderLink(const std::wstring& aPath) {
   DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(aPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -155,6 +145,15 @@ bool IsFolderLink(const std::wstring& aPath) {
 }  // namespace
 
 bool RunningUnderWine() { return WineUnixFileName() != nullptr; }
+
+bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + aTimeoutMs;
+  for (;;) {
+    if (aCondition()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(20);
+  }
+}
 
 TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
     : FLink(ExcludeTrailingPathDelimiter(aLink)) {
@@ -166,7 +165,7 @@ TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
     ADD_FAILURE() << "cannot link " << ToNarrow(FLink) << ": " << GetLastError();
   }
-  if (!WaitFor([&] { return IsFolderLink(FLink); })) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
+  if (!WaitUntil([&] { return IsFolderLink(FLink); }, 5000)) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
 }
 
 TFolderLink::~TFolderLink() {
@@ -174,7 +173,7 @@ TFolderLink::~TFolderLink() {
     // Wine's own calls would act on the target; rm takes the link alone.
     std::string link = UnixFileName(FLink);
     StartLinuxProgram(L"/bin/rm -f \"" + ToWide(link) + L"\"");
-    if (!WaitFor([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+    if (!WaitUntil([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000))
       ADD_FAILURE() << "the link " << link << " stayed";
   } else {
     RemoveDirectoryW(FLink.c_str());

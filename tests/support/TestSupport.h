@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // The folder of the running test program, ending in "\": the build's bin folder,
@@ -64,6 +65,10 @@ public:
 private:
   std::wstring FLink;
 };
+
+// Asks aCondition every 20 ms until it holds; false when aTimeoutMs passes
+// first. For states another process reaches in its own time.
+bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs = 10000);
 
 // Whether the tests run under Wine.
 bool RunningUnderWine();

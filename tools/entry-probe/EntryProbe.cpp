@@ -2,11 +2,14 @@
 // a removal step that fails on purpose. "/fail:<text>" raises an Exception with
 // that text ("/fail:" alone an empty one); "/os:<code>" the OS error for a code;
 // "/sleep:<ms>" takes that long, with the splash window up, before the others;
-// anything else removes nothing and succeeds.
+// anything else removes nothing and succeeds. With "/switches" the entry does
+// not run: the exit code says what the program's switch functions read from
+// this command line, 1 for "NoOrvantisLogo" plus 2 for "CheckVersionBeforeInstall".
 #include <windows.h>
 
 #include "Entry.h"
 #include "SysUtils.h"
+#include "uSetupFunc.h"
 
 namespace {
 void FailingRemoval() {
@@ -19,4 +22,7 @@ void FailingRemoval() {
 }
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunEntry(FailingRemoval); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (FindCmdLineSwitch(L"switches", L"/")) return (HasNoLogoSwitch() ? 1 : 0) | (HasCheckVersionSwitch() ? 2 : 0);
+  return RunEntry(FailingRemoval);
+}
