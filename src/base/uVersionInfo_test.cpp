@@ -75,7 +75,7 @@ TEST(VersionInfo, TheStoredTextWinsOverADifferentFixedVersion) {
   EXPECT_EQ(own->GetTranslationString(), L"040904E4");
   EXPECT_EQ(own->FileVersion(), L"1.0.0.0");
   EXPECT_EQ(own->FileLongVersion().LS, 7);
-  EXPECT_EQ(own->FileLongVersion().All, own->FileLongVersion().MS);
+  EXPECT_EQ(own->FileLongVersion().All, 0x00010000);  // 1.0
 }
 
 TEST(VersionInfo, TheModuleIsTheTestProgramItself) {

@@ -58,8 +58,12 @@ std::vector<TEveryoneEntry> EveryoneEntries(const std::wstring& aPath) {
   return entries;
 }
 
+// What everyone is to get, written out: read, write, execute and delete
+// (FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE).
+constexpr DWORD kModifyAccess = 0x001301BF;
+
 bool GrantsModifyAndInherits(const TEveryoneEntry& aEntry) {
-  return aEntry.Type == ACCESS_ALLOWED_ACE_TYPE && (aEntry.Mask & kEveryoneSettingsAccess) == kEveryoneSettingsAccess &&
+  return aEntry.Type == ACCESS_ALLOWED_ACE_TYPE && (aEntry.Mask & kModifyAccess) == kModifyAccess &&
          (aEntry.Flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) == (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
 }
 
@@ -71,6 +75,12 @@ protected:
 }  // namespace
 
 TEST_F(DefaultLanguage, WineLoadsNoRussianLayoutSoTheRealListIsTheEnglishMachine) {
+  HKL system[64];
+  const int count = GetKeyboardLayoutList(64, system);
+  ASSERT_GT(count, 0);
+  SetKeyboardLayoutsSource(nullptr);  // the system's source, which the next call hands back
+  const TKeyboardLayoutsSource real = SetKeyboardLayoutsSource(nullptr);
+  EXPECT_EQ(real(), std::vector<HKL>(system, system + count)) << "the real source is the system's own list";
   EXPECT_FALSE(HasRussianKeyboard());
   EXPECT_EQ(NormalizeLanguage(1058), 1033);
 }

@@ -112,4 +112,18 @@ TEST(Entry, SwitchFunctionsReadTheirPrefixes) {
   // The test program's own command line holds none of the switches.
   EXPECT_FALSE(HasNoLogoSwitch());
   EXPECT_FALSE(HasCheckVersionSwitch());
+  // The probe's exit code: 1 when it reads "NoOrvantisLogo", plus 2 for "CheckVersionBeforeInstall".
+  struct TCase {
+    const wchar_t* Arguments;
+    DWORD Read;
+  };
+  const TCase cases[] = {
+      {L"", 0},
+      {L"/NoOrvantisLogo", 1},
+      {L"-checkversionbeforeinstall", 2},
+      {L"\\NOORVANTISLOGO -CheckVersionBeforeInstall", 3},
+      {L"--NoOrvantisLogo +CheckVersionBeforeInstall NoOrvantisLogo /CheckVersionBeforeInstall:1", 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(RunAndWait(Program(L"entry-probe.exe") + L" /switches " + c.Arguments), c.Read) << ToNarrow(c.Arguments);
 }

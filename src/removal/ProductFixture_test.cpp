@@ -117,10 +117,3 @@ void RemoveHelperCopies() {
   ForgetPendingDeletions(IsHelperPath);
 }
 
-bool WaitUntil(const std::function<bool()>& aDone, DWORD aTimeoutMs) {
-  for (DWORD waited = 0; waited < aTimeoutMs; waited += 50) {
-    if (aDone()) return true;
-    Sleep(50);
-  }
-  return aDone();
-}

@@ -34,6 +34,3 @@ std::vector<std::wstring> HelperCopiesPending();
 // Waits (bounded) for each helper copy to end, deletes it with its folder and
 // takes both off the scheduled deletions.
 void RemoveHelperCopies();
-
-// Polls aDone every 50 ms for up to aTimeoutMs; true once it holds.
-bool WaitUntil(const std::function<bool()>& aDone, DWORD aTimeoutMs = 10000);

@@ -63,10 +63,36 @@ TPixels CaptureClientArea(HWND aWindow) {
   return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
 }
 
+// The main service's stop, during which the splash stays up: long enough for
+// a loaded machine to look at the window in the meantime.
+const std::wstring kSlowStop = L"/slowstop:10000";
+
+// Whether the splash has been painted: its frame shows, and nothing changed
+// since the last look (the program handles messages in one pass only).
+std::function<bool()> PaintedOnce(HWND aSplash) {
+  return [aSplash, previous = TPixels()]() mutable {
+    TPixels shot = CaptureClientArea(aSplash);
+    const bool painted = !shot.Empty() && shot.Pixel(0, 0) == kFrameGrey && shot.Bits == previous.Bits;
+    previous = std::move(shot);
+    return painted;
+  };
+}
+
 }  // namespace
 
 TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
+  // The entry and the folder the product's own installer makes, as a 32-bit
+  // program sees them, spelled out here: the program and the demo installer
+  // share their constants, so a wrong name there would pass everywhere else.
+  const std::wstring folder = GetSpecialFolder(CSIDL_PROGRAM_FILESX86) + L"Keepcase\\";
+  const auto entryExists = [] {
+    TOwnedKey key;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane Suite", 0,
+                         KEY_READ | KEY_WOW64_32KEY, key.Put()) == ERROR_SUCCESS;
+  };
   Install();
+  ASSERT_TRUE(entryExists());
+  ASSERT_TRUE(FileExists(folder + L"Pavlar.exe"));
   ASSERT_EQ(ServiceCurrentState(kMainServiceName), static_cast<DWORD>(SERVICE_RUNNING));
   ASSERT_TRUE(FileExists(ProductFolder() + L"Data\\Reports\\2026\\december.txt"));  // read-only
   ASSERT_TRUE(FileExists(ProductFolder() + L"Data\\Cache\\index.bin"));            // hidden
@@ -74,6 +100,8 @@ TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
   EXPECT_TRUE(HelperCopiesPending().empty()) << "run from outside the product folder, it needs no helper";
+  EXPECT_FALSE(entryExists());
+  EXPECT_FALSE(DirectoryExists(folder));
 }
 
 TEST_F(Removal, AProductNeverInstalledIsNoFailure) {
@@ -220,7 +248,7 @@ TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) 
                 SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL) +
                 L"\r\nНа компьютере осталось:\r\nслужба Pavlar82\r\nслужба Pavlar82Sentinel\r\nпапка " + ProductFolder() +
                 L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
-  EXPECT_EQ(run.FindWindowNow(), dialog) << "the splash window is gone before the message shows";
+  EXPECT_EQ(run.FindAnyWindowNow(L"TLogo"), nullptr) << "the splash window is gone before the message shows";
   EXPECT_TRUE(ProductKeyExists());
   EXPECT_TRUE(FileExists(ProductFolder() + L"Pavlar.exe"));
   EXPECT_EQ(ServiceCurrentState(kSentinelServiceName), static_cast<DWORD>(SERVICE_RUNNING))
@@ -297,11 +325,11 @@ TEST_F(Removal, ALibraryPlantedBesideTheProgramIsNotLoaded) {
 }
 
 TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
-  Install(L"/slowstop:3000");  // the main service takes 3 s to stop: the splash stays up that long
+  Install(kSlowStop);  // the splash stays up while the main service stops
   TProgramRun run(Uninstaller());
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
-  Sleep(700);  // painted, the first step named under the heading
+  ASSERT_TRUE(WaitUntil(PaintedOnce(splash))) << "the one pass of message processing paints it";
 
   const LONG_PTR style = GetWindowLongPtrW(splash, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
@@ -364,11 +392,15 @@ TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
   const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
   WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
 
-  Install(L"/slowstop:3000");
+  Install(kSlowStop);
   TProgramRun run(L"\"" + program + L"\" -en");
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
-  Sleep(700);
+  // The removal heading, in whichever language, replaces the form's own.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::wstring heading = StoredWindowText(ChildAt(splash, 105, 15));
+    return heading == L"Removing DKR" || heading == L"Удаление ДКР";
+  })) << "no removal heading";
   EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Removing DKR");
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectProductGone();

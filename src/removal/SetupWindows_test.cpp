@@ -8,6 +8,8 @@
 #include "Application.h"
 #include "FormSnapshot.h"
 #include "Graphics.h"
+#include "LangGeneration.h"
+#include "LangTranslator.h"
 #include "ResourceStrings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -221,7 +223,23 @@ TEST(SetupWindows, TheCompletionDialogIsLaidOutButNeverNeeded) {
 }
 
 TEST(SetupWindows, TheSplashRegistersItsClassAndThenItsTwoMessages) {
+  // Generation mode shows the registrations: a registered form class writes
+  // its section at once, each registered message its line in "!Strings".
+  LangTranslator_Initialization();
+  TTempFolder folder;
+  LangFileName = folder.Path() + L"Uninstall.lang";
+  GenAllMode = true;
+  StartStringsGeneration();
   frmSetupLogo_Initialization();
+  StopStringsGeneration();
+  GenAllMode = false;
+  wchar_t sections[64] = {}, heading[64] = {};
+  GetPrivateProfileSectionNamesW(sections, 64, LangFileName.c_str());
+  GetPrivateProfileStringW(L"TLogo", L"TLogo.Label1.Caption", L"", heading, 64, LangFileName.c_str());
+  LangTranslator_Finalization();
+  EXPECT_EQ(std::wstring(sections, 15), std::wstring(L"TLogo\0!Strings\0", 15)) << "the form's section comes first";
+  EXPECT_STREQ(heading, L"Установка ДКР 1.0");
+
   const std::vector<TRegisteredString> registered = RegisteredStrings();
   ASSERT_GE(registered.size(), 2u);
   EXPECT_EQ(registered[registered.size() - 2].Ident, L"rs_setup_Install");
@@ -245,18 +263,26 @@ TEST(SetupWindows, ARunShowsTheWordmarkUnlessTheSwitchHidesIt) {
   for (const TCase& c : {TCase{L"", true}, TCase{L"/NoOrvantisLogo", false}, TCase{L"\\noorvantislogo", false},
                          TCase{L"--NoOrvantisLogo", true}}) {
     SCOPED_TRACE(ToNarrow(c.Arguments));
-    TProgramRun run(L"\"" + TestBinFolder() + L"entry-probe.exe\" /sleep:2000 " + c.Arguments);
+    // The probe's removal step keeps the splash up long enough for a loaded
+    // machine to look at it.
+    TProgramRun run(L"\"" + TestBinFolder() + L"entry-probe.exe\" /sleep:5000 " + c.Arguments);
     HWND splash = run.WaitForWindow(L"TLogo");
     ASSERT_NE(splash, nullptr);
-    Sleep(500);  // its controls' windows follow the window's own
-    HWND wordmark = ChildAt(splash, 21, 96);
-    ASSERT_NE(wordmark, nullptr);
+    // Its controls' windows and the removal heading follow the window's own.
+    HWND wordmark = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      wordmark = ChildAt(splash, 21, 96);
+      return wordmark && StoredWindowText(ChildAt(splash, 105, 15)) == L"Удаление ДКР";
+    })) << "the splash never showed the wordmark's place and the removal heading";
     EXPECT_EQ(IsWindowVisible(wordmark) != FALSE, c.Wordmark);
     EXPECT_TRUE(IsWindowVisible(ChildAt(splash, 18, 10))) << "the product picture";
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Удаление ДКР");
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 58)), L"");
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 183, 58)), L"");
-    EXPECT_EQ(run.FindAnyWindowNow(L"TSetupComlite"), nullptr);
+    bool completionDialogSeen = false;  // looked for until the program has ended
+    for (int polls = 0; polls < 3000 && !completionDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
+      completionDialogSeen = run.FindAnyWindowNow(L"TSetupComlite") != nullptr;
+    EXPECT_FALSE(completionDialogSeen);
     EXPECT_EQ(run.WaitForExit(), 0u);
   }
 }

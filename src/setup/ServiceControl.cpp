@@ -239,7 +239,10 @@ void TServiceControl::Start() {
   // refusal says why it cannot start.
   if (!Installed() || LiveState() != ssStoped) return;
   SetLastError(0);
-  // A service that stops again at once is given more chances before we give up.
+  // A service that stops again at once is given more chances before we give up;
+  // a start request the manager refuses is raised at once. (Wine's manager
+  // refuses with 1053 when the service's process ends, or reports stopped,
+  // before the manager has read its first state.)
   for (int attempts = 0;;) {
     if (!StartServiceW(FService.Get(), 0, nullptr)) RaiseLastOSError(GetLastError());
     WaitForStart();

@@ -254,6 +254,21 @@ TEST(ServiceControl, StartGivesUpAfterTenAttempts) {
   EXPECT_EQ(service.Starts(), 10);
 }
 
+TEST(ServiceControl, StartRaisesARefusedRequestAtOnce) {
+  // The process ends before it reports anything; Wine's manager then refuses
+  // the request itself with 1053.
+  TStandInService service(MainExe, UniqueServiceName(L"ExitEarly"), L"/exitearly");
+  TServiceControl control;
+  control.SetName(service.Name());
+
+  TRaised raised = RaisedBy([&] { control.Start(); });
+  EXPECT_TRUE(raised.OSError);
+  EXPECT_EQ(raised.ErrorCode, static_cast<DWORD>(ERROR_SERVICE_REQUEST_TIMEOUT));
+  EXPECT_EQ(raised.Message, OSErrorText(ERROR_SERVICE_REQUEST_TIMEOUT));
+  EXPECT_EQ(service.Starts(), 1) << "no second attempt";
+  EXPECT_EQ(control.State(), ssStoped);
+}
+
 TEST(ServiceControl, StopStopsTheRunningPair) {
   TStandInService main(MainExe, UniqueServiceName(L"Main")), sentinel(SentinelExe, UniqueServiceName(L"Sentinel"));
   ASSERT_TRUE(StartServiceAndWait(main.Name()));

@@ -118,7 +118,7 @@ TEST_F(ServiceUpdate, FailuresSayWhatFailedAndLeaveWhatWasDone) {
     const wchar_t* Case;
     bool InstalledBefore;
     std::vector<std::wstring> Source, Target;
-    std::wstring Message;  // empty: the refusal of the lists
+    std::wstring Message;
     bool ServicesAfter;
     bool FirstCopied;
   } cases[] = {
@@ -126,8 +126,14 @@ TEST_F(ServiceUpdate, FailuresSayWhatFailedAndLeaveWhatWasDone) {
       {L"executables that register no service", false,
        {Temp / L"Silent\\Pavlar.exe", Temp / L"Silent\\PavlarSentinel.exe"}, Target, L"Служба Pavlar82 не найдена.",
        false, true},
-      {L"one target", true, {}, {Target[0]}, L"", true, false},
-      {L"more sources than targets", true, {New[0], New[1], New[1]}, Target, L"", true, false},
+      {L"one target", true, {}, {Target[0]},
+       L"Не удалось обновить службу Pavlar82: файлов назначения 1, исходных файлов 0. Нужно не меньше двух файлов "
+       L"назначения и не меньше, чем исходных.",
+       true, false},
+      {L"more sources than targets", true, {New[0], New[1], New[1]}, Target,
+       L"Не удалось обновить службу Pavlar82: файлов назначения 2, исходных файлов 3. Нужно не меньше двух файлов "
+       L"назначения и не меньше, чем исходных.",
+       true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToNarrow(c.Case));
@@ -139,12 +145,7 @@ TEST_F(ServiceUpdate, FailuresSayWhatFailedAndLeaveWhatWasDone) {
       raised = RaisedError([&] { control->SmartUpdateAndRun(c.Source, c.Target); });
     }
     EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
-    if (!c.Message.empty()) {
-      EXPECT_EQ(raised.Message, c.Message);
-    } else {
-      EXPECT_EQ(raised.Message,
-                Format(rs_err_UpdateFileLists.c_str(), {L"Pavlar82", c.Target.size(), c.Source.size()}));
-    }
+    EXPECT_EQ(raised.Message, c.Message);
     EXPECT_EQ(FileExists(Target[0]), c.FirstCopied) << "copies before a failure stay; a refusal copies nothing";
     EXPECT_EQ(OpenServiceError(L"Pavlar82") == 0, c.ServicesAfter);
     EXPECT_EQ(OpenServiceError(L"Pavlar82Sentinel") == 0, c.ServicesAfter);

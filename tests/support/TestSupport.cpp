@@ -137,16 +137,6 @@ void StartLinuxProgram(const std::wstring& aCommandLine) {
   TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
 }
 
-// Waits up to five seconds for aDone.
-template <typename TCondition>
-bool WaitFor(TCondition aDone) {
-  for (int attempt = 0; attempt < 250; ++attempt) {
-    if (aDone()) return true;
-    Sleep(20);
-  }
-  return aDone();
-}
-
 bool IsFolderLink(const std::wstring& aPath) {
   DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(aPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -246,12 +236,21 @@ TLinuxFile::TLinuxFile(const std::wstring& aFolder, const std::string& aName)
   // Wine hands the arguments to a Linux program as they stand: no shell sees
   // the name, so "*" and "?" in it are plain characters.
   StartLinuxProgram(L"/bin/touch \"" + ToWide(FUnixPath) + L"\"");
-  if (!WaitFor([&] { return FolderLists(FFolder, FName); })) ADD_FAILURE() << "no file " << FUnixPath;
+  if (!WaitUntil([&] { return FolderLists(FFolder, FName); })) ADD_FAILURE() << "no file " << FUnixPath;
 }
 
 TLinuxFile::~TLinuxFile() {
   StartLinuxProgram(L"/bin/rm -f \"" + ToWide(FUnixPath) + L"\"");
-  if (!WaitFor([&] { return !FolderLists(FFolder, FName); })) ADD_FAILURE() << "the file " << FUnixPath << " stayed";
+  if (!WaitUntil([&] { return !FolderLists(FFolder, FName); })) ADD_FAILURE() << "the file " << FUnixPath << " stayed";
+}
+
+bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + aTimeoutMs;
+  for (;;) {
+    if (aCondition()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(20);
+  }
 }
 
 TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
@@ -264,7 +263,7 @@ TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
     ADD_FAILURE() << "cannot link " << ToNarrow(FLink) << ": " << GetLastError();
   }
-  if (!WaitFor([&] { return IsFolderLink(FLink); })) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
+  if (!WaitUntil([&] { return IsFolderLink(FLink); }, 5000)) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
 }
 
 TFolderLink::~TFolderLink() {
@@ -272,7 +271,7 @@ TFolderLink::~TFolderLink() {
     // Wine's own calls would act on the target; rm takes the link alone.
     std::string link = UnixFileName(FLink);
     StartLinuxProgram(L"/bin/rm -f \"" + ToWide(link) + L"\"");
-    if (!WaitFor([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+    if (!WaitUntil([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000))
       ADD_FAILURE() << "the link " << link << " stayed";
   } else {
     RemoveDirectoryW(FLink.c_str());
@@ -335,7 +334,7 @@ TScratchDrive::TScratchDrive(const std::wstring& aFolder) {
   FLink = drive.substr(0, slash + 1) + static_cast<char>(FLetter - L'A' + 'a') + ":";
   StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aFolder)) + L"\" \"" + ToWide(FLink) + L"\"");
   const std::wstring root = std::wstring(1, FLetter) + L":\\";
-  if (!WaitFor([&] { return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+  if (!WaitUntil([&] { return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
     ADD_FAILURE() << "the drive " << ToNarrow(root) << " did not appear";
     FLetter = 0;
   }
@@ -345,6 +344,6 @@ TScratchDrive::~TScratchDrive() {
   if (FLink.empty()) return;
   StartLinuxProgram(L"/bin/rm -f \"" + ToWide(FLink) + L"\"");
   const std::wstring root = std::wstring(1, FLetter ? FLetter : L'?') + L":\\";
-  if (FLetter && !WaitFor([&] { return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+  if (FLetter && !WaitUntil([&] { return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES; }))
     ADD_FAILURE() << "the drive link " << FLink << " stayed";
 }

@@ -97,6 +97,10 @@ bool PathIsInFolder(const std::wstring& aPath, const std::wstring& aFolder);
 // Whether aFolder lists an entry named aName.
 bool FolderLists(const std::wstring& aFolder, const std::wstring& aName);
 
+// Asks aCondition every 20 ms until it holds; false when aTimeoutMs passes
+// first. For states another process reaches in its own time.
+bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs = 10000);
+
 // Whether the tests run under Wine.
 bool RunningUnderWine();
 

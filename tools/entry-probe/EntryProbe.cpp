@@ -5,12 +5,15 @@
 // "/notadmin" answers the administrator check with no (the seam of
 // AdminRights.h: under Wine every program is an administrator); "/restart"
 // succeeds with an outcome that only a restart finishes; anything else
-// removes nothing and succeeds.
+// removes nothing and succeeds. With "/switches" the entry does not run: the
+// exit code says what the program's switch functions read from this command
+// line, 1 for "NoOrvantisLogo" plus 2 for "CheckVersionBeforeInstall".
 #include <windows.h>
 
 #include "AdminRights.h"
 #include "Entry.h"
 #include "SysUtils.h"
+#include "uSetupFunc.h"
 
 namespace {
 TRemovalOutcome FailingRemoval() {
@@ -27,6 +30,7 @@ TRemovalOutcome FailingRemoval() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (FindCmdLineSwitch(L"switches", L"/")) return (HasNoLogoSwitch() ? 1 : 0) | (HasCheckVersionSwitch() ? 2 : 0);
   if (FindCmdLineSwitch(L"notadmin", L"/")) SetAdministratorCheck([] { return false; });
   return RunEntry(FailingRemoval);
 }

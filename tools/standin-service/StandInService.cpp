@@ -24,7 +24,8 @@ struct TBehaviour {
   bool StopPending = false;  // a stop request leaves the service in stop-pending for good
   DWORD SlowStopMs = 0;      // a stop takes this long, with advancing checkpoints
   bool StartPending = false; // never gets past start-pending
-  bool FailStart = false;    // reports stopped, with an error, right after starting
+  bool FailStart = false;    // reports stopped, with an error, once the manager has judged the start
+  bool ExitEarly = false;    // the process ends before it connects to the manager at all
   std::wstring HoldPath;     // kept open without delete sharing while the process lives
   DWORD LingerMs = 0;        // the process stays this long after reporting stopped
 };
@@ -32,7 +33,10 @@ struct TBehaviour {
 constexpr DWORD SlowStopStepMs = 250;
 constexpr DWORD SlowStopWaitHintMs = 1000;
 constexpr DWORD PendingWaitHintMs = 2000;
-constexpr DWORD StandInFailure = 42;  // service-specific exit code of "/failstart"
+constexpr DWORD StandInFailure = 42;  // service-specific exit code of "/failstart", exit code of "/exitearly"
+// How often "/failstart" asks for the manager's start lock (about 3 s each)
+// before it reports stopped all the same.
+constexpr int StartLockAttempts = 20;
 
 TBehaviour GBehaviour;
 SERVICE_STATUS_HANDLE GStatusHandle = nullptr;
@@ -138,6 +142,7 @@ TBehaviour ParseBehaviour(const std::vector<std::wstring>& aArguments) {
     else if (IsValueSwitch(argument, L"slowstop", value)) behaviour.SlowStopMs = ToMs(value);
     else if (IsSwitch(argument, L"startpending")) behaviour.StartPending = true;
     else if (IsSwitch(argument, L"failstart")) behaviour.FailStart = true;
+    else if (IsSwitch(argument, L"exitearly")) behaviour.ExitEarly = true;
     else if (IsValueSwitch(argument, L"hold", value)) behaviour.HoldPath = value;
     else if (IsValueSwitch(argument, L"linger", value)) behaviour.LingerMs = ToMs(value);
   }
@@ -193,6 +198,19 @@ void Report(DWORD aState, DWORD aCheckPoint = 0, DWORD aWaitHint = 0, DWORD aSer
   SetServiceStatus(GStatusHandle, &GStatus);
 }
 
+// Returns once the manager has finished the start request that launched this
+// process. Wine's manager judges a start by the state it reads after the start
+// control is answered: a stop reported before that read turns the request into
+// 1053, one reported after it leaves the request a success. Wine holds its
+// start lock until that read is done, and a start request for this running
+// service waits for the lock, then answers 1056 (already running).
+void WaitUntilTheStartIsJudged() {
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  TOwnedServiceHandle service(OpenServiceW(manager.Get(), GBehaviour.Name.c_str(), SERVICE_START));
+  for (int attempt = 0; service && attempt < StartLockAttempts; ++attempt)
+    if (StartServiceW(service.Get(), 0, nullptr) || GetLastError() != ERROR_SERVICE_DATABASE_LOCKED) return;
+}
+
 DWORD WINAPI ControlHandler(DWORD aControl, DWORD, void*, void*) {
   switch (aControl) {
     case SERVICE_CONTROL_STOP:
@@ -215,6 +233,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     GHeldFile.Reset(CreateFileW(GBehaviour.HoldPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (GBehaviour.FailStart) {
+    WaitUntilTheStartIsJudged();
     Report(SERVICE_STOPPED, 0, 0, StandInFailure);
     return;
   }
@@ -232,6 +251,9 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 
 DWORD RunAsService(const std::vector<std::wstring>& aArguments) {
   GBehaviour = ParseBehaviour(aArguments);
+  // Recorded, then gone before the manager hears from it: a service process
+  // that fails in its own start-up.
+  if (GBehaviour.ExitEarly) return StandInFailure;
   GStopRequested.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   SERVICE_TABLE_ENTRYW table[] = {{GBehaviour.Name.data(), ServiceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(table)) return GetLastError();
