@@ -215,7 +215,14 @@ private:
     if (aDeleted) {
       ++(FOutcome->*aCount);
     } else {
-      FOutcome->Left.push_back({aPath, GetLastError()});
+      // In the form the caller gave the folder, not the long form used inside.
+      const DWORD error = GetLastError();
+      std::wstring path = aPath;
+      if (aPath + L"\\" == FSource)
+        path = FCallerSource;
+      else if (aPath.compare(0, FSource.size(), FSource) == 0)
+        path = CallerForm(aPath, FSource, FCallerSource);
+      FOutcome->Left.push_back({path, error});
     }
   }
 

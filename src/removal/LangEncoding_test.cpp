@@ -59,8 +59,12 @@ TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges
     HWND dialog = run.WaitForWindow(L"#32770");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WindowText(dialog), title);
-    EXPECT_EQ(ChildTexts(dialog).at(0), failed + L"\r\nSystem Error.  Code: 1052.\r\n" +
-                                            SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL));
+    // The failure's own words (the refused service, what remains) follow the
+    // translated first line.
+    const std::wstring message = ChildTexts(dialog).at(0);
+    EXPECT_EQ(message.substr(0, failed.size() + 2), failed + L"\r\n");
+    EXPECT_NE(message.find(L"System Error.  Code: 1052.\r\n" + SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL)),
+              std::wstring::npos);
     PressButton(dialog, ChildTexts(dialog).at(1));
     EXPECT_EQ(run.WaitForExit(), 1603u);
   }

@@ -6,6 +6,7 @@
 #include "Entry.h"
 #include "Handles.h"
 #include "MachineView.h"
+#include "ProductFixture_test.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "ScreenCapture.h"
@@ -19,10 +20,6 @@
 namespace {
 
 
-bool ProductKeyExists() {
-  TOwnedKey key;
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
-}
 
 void DeleteProductKey() {
   TOwnedKey parent;
@@ -218,35 +215,31 @@ TEST_F(Unattended, QuietWithAServiceThatRefusesToStopShowsNothingAndLogsTheFailu
   const std::vector<TLogLine> failure = LinesOf(lines, L"Failure");
   ASSERT_EQ(failure.size(), 1u);
   EXPECT_EQ(failure[0].Level, L"Error");
-  EXPECT_EQ(failure[0].Message, OneLine(rs_setup_InstallError.str() + L"System Error.  Code: 1052.\r\n" +
-                                        SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL)));
+  EXPECT_EQ(failure[0].Message,
+            OneLine(rs_setup_InstallError.str() + L"Не удалось удалить службу Pavlar82.\r\nSystem Error.  Code: 1052.\r\n" +
+                    SysErrorMessage(ERROR_INVALID_SERVICE_CONTROL) +
+                    L"\r\nНа компьютере осталось:\r\nслужба Pavlar82\r\nслужба Pavlar82Sentinel\r\nпапка " +
+                    ProductFolder() + L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey));
   EXPECT_EQ(lines.back().Step, L"Exit");
   EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }
 
-TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesOnlyTheRunningProgram) {
+TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesNothing) {
   Install();
   const TWatchedRun run =
       RunWatched(Quoted(ProductFolder() + L"uninstall.exe") + L" /quiet /norestart /log " + Quoted(log));
   EXPECT_EQ(run.ExitCode, 0u);
   EXPECT_FALSE(run.WindowSeen);
   ExpectServicesAndKeyGone();
-  // A running program's own file cannot be deleted; the folder-tree step
-  // leaves it, and its folder, and the log says why. (Taking the program off
-  // as well is the self-removal's business.)
-  EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
-  EXPECT_FALSE(FileExists(ProductFolder() + L"Pavlar.exe"));
-  EXPECT_FALSE(DirectoryExists(ProductFolder() + L"Data"));
-  EXPECT_FALSE(DirectoryExists(ProductFolder() + L"uninstall"));
+  // The program's own file and folder go through its helper copy, once the
+  // run has ended.
+  EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }, 20000)) << "the product folder stays";
+  RemoveHelperCopies();
 
-  const std::vector<TLogLine> folder = LinesOf(ReadLog(log), L"Folder");
-  ASSERT_EQ(folder.size(), 3u);
-  EXPECT_EQ(folder[0].Level, L"Warning");
-  EXPECT_NE(folder[0].Message.find(L"left: 2"), std::wstring::npos) << ToNarrow(folder[0].Message);
-  EXPECT_EQ(folder[1].Message,
-            L"left: " + ProductFolder() + L"uninstall.exe: system error 5: " + SysErrorMessage(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(folder[2].Message,
-            L"left: " + ProductFolder() + L": system error 145: " + SysErrorMessage(ERROR_DIR_NOT_EMPTY));
+  const std::vector<TLogLine> lines = ReadLog(log);
+  EXPECT_FALSE(LinesOf(lines, L"Folder").empty());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Message, L"exit code 0");
 }
 
 TEST_F(Unattended, PassiveShowsTheSplashButNoDialogAndEndsWith1603) {
