@@ -28,7 +28,8 @@ std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES
 // held a file where the system could name them.
 void LogLeftovers(const TRemovalOutcome& aOutcome) {
   for (const TLeftover& leftover : aOutcome.DeletedAtRestart) {
-    std::wstring text = leftover.Path + L": deleted at the next restart (" + SystemErrorText(leftover.DeleteError) + L")";
+    std::wstring text =
+        leftover.Path + L": deleted at the next restart (" + SystemErrorText(leftover.DeleteError) + L")";
     for (const std::wstring& holder : leftover.HeldBy) text += L"; held by " + holder;
     LogStep(llWarning, L"Restart", text);
   }
