@@ -66,7 +66,10 @@ TEST(BeforeRestart, AHeldFileAndTheUninstallersHelperCopyWaitForTheRestart) {
 
   EXPECT_EQ(RunAndWait(L"\"" + ProductFolder() + L"uninstall.exe\""), 3010u);
 
-  EXPECT_TRUE(WaitUntil([] { return !FileExists(ProductFolder() + L"uninstall.exe"); }));
+  // The helper copy takes the program file first and its language folder after it.
+  EXPECT_TRUE(WaitUntil([] {
+    return !FileExists(ProductFolder() + L"uninstall.exe") && !DirectoryExists(ProductFolder() + L"uninstall");
+  }));
   EXPECT_EQ(Remaining(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
   EXPECT_EQ(ProductDeletionsPending(),
             (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));

@@ -14,6 +14,9 @@ if [[ -z "${WINEPREFIX:-}" ]]; then
   while [[ "$dir" != / && ! -f "$dir/CMakeCache.txt" ]]; do dir=$(dirname "$dir"); done
   export WINEPREFIX="$dir/wineprefix"
 fi
+# A phase that fails ends the prefix's programs all the same (the file's
+# holder among them), so that nothing keeps the test's output open.
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 "$wine_run" "$program" --gtest_filter='BeforeRestart.*'
 /usr/lib/wine/wineserver -k || true
 /usr/lib/wine/wineserver -w || true
