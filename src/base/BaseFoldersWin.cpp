@@ -56,6 +56,3 @@ std::wstring TBaseFoldersWin::GetFolder(int ACSIDL, bool AForceFolder) {
 void BaseFoldersWin_Initialization() {
   TRegisteredInterfaces::Default().Register(IBaseFolders::IID, TBaseFoldersWin::ClassInfo());
 }
-
-// The registration ends with the registry, which its own unit frees.
-void BaseFoldersWin_Finalization() {}

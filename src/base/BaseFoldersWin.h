@@ -19,4 +19,3 @@ public:
 };
 
 void BaseFoldersWin_Initialization();
-void BaseFoldersWin_Finalization();

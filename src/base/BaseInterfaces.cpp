@@ -125,10 +125,8 @@ TInterfaceRef<IInterface> TRegisteredInterfaces::GetInterfaceImplementer(const G
 }
 
 void BaseInterfaces_Initialization() {
-  RegisterResourceString(&s_err_InterfaceNotImplementedByClass, L"s_err_InterfaceNotImplementedByClass");
-  RegisterResourceString(&s_err_ClassIsNotInherited, L"s_err_ClassIsNotInherited");
-  RegisterResourceString(&s_err_ClassIsNotSingletonDescendant, L"s_err_ClassIsNotSingletonDescendant");
-  RegisterResourceString(&s_err_NoInterfaceForClass, L"s_err_NoInterfaceForClass");
+  REGISTER_RESOURCE_STRINGS(s_err_InterfaceNotImplementedByClass, s_err_ClassIsNotInherited,
+                            s_err_ClassIsNotSingletonDescendant, s_err_NoInterfaceForClass);
   GRegisteredInterfaces.reset();
 }
 

@@ -46,6 +46,3 @@ std::wstring TBaseLogFormatter::FormatLine(const std::wstring& AObjectName, cons
 void BaseLog_Initialization() {
   TRegisteredInterfaces::Default().Register(IBaseLogFormatter::IID, TBaseLogFormatter::ClassInfo());
 }
-
-// The registration ends with the registry, which its own unit frees.
-void BaseLog_Finalization() {}

@@ -17,4 +17,3 @@ public:
 };
 
 void BaseLog_Initialization();
-void BaseLog_Finalization();

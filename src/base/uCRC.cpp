@@ -14,5 +14,3 @@ void uCRC_Initialization() {
     CRC64Table[i] = value;
   }
 }
-
-void uCRC_Finalization() {}

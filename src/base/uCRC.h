@@ -8,4 +8,3 @@
 extern std::array<uint64_t, 256> CRC64Table;
 
 void uCRC_Initialization();
-void uCRC_Finalization();

@@ -29,25 +29,12 @@ void uConstAndTypes_Initialization() {
   // the program's entry chooses otherwise.
   SetDefaultSystemCodePage(1251);
 
-  RegisterResourceString(&s_err_ElementNotExist, L"s_err_ElementNotExist");
-  RegisterResourceString(&s_err_CRC32Error, L"s_err_CRC32Error");
-  RegisterResourceString(&s_err_ExecutePlaceError, L"s_err_ExecutePlaceError");
-  RegisterResourceString(&s_err_InvalidParams, L"s_err_InvalidParams");
-  RegisterResourceString(&s_err_WrongParam, L"s_err_WrongParam");
-  RegisterResourceString(&s_err_MethodNotFound, L"s_err_MethodNotFound");
-  RegisterResourceString(&s_err_CannotResolveHostname, L"s_err_CannotResolveHostname");
-  RegisterResourceString(&s_err_ConnectionRefused, L"s_err_ConnectionRefused");
-  RegisterResourceString(&s_err_UrlIsEmpty, L"s_err_UrlIsEmpty");
-  RegisterResourceString(&s_err_NetworkIdMustBeString, L"s_err_NetworkIdMustBeString");
-  RegisterResourceString(&s_err_InvalidCommandFormat, L"s_err_InvalidCommandFormat");
-  RegisterResourceString(&s_err_PortAlreadyUsed, L"s_err_PortAlreadyUsed");
-  RegisterResourceString(&rs_err_CRCErrorNetDatagramm, L"rs_err_CRCErrorNetDatagramm");
-  RegisterResourceString(&rs_err_CallGETError, L"rs_err_CallGETError");
-  RegisterResourceString(&rs_err_CallGETTimeout, L"rs_err_CallGETTimeout");
-  RegisterResourceString(&rs_err_ErrorDescriptionNotFound, L"rs_err_ErrorDescriptionNotFound");
-  RegisterResourceString(&rs_err_DuplicateError, L"rs_err_DuplicateError");
-  RegisterResourceString(&rs_err_SocketReadTimeout, L"rs_err_SocketReadTimeout");
-  RegisterResourceString(&rs_err_SocketGracefullyClosed, L"rs_err_SocketGracefullyClosed");
+  REGISTER_RESOURCE_STRINGS(s_err_ElementNotExist, s_err_CRC32Error, s_err_ExecutePlaceError, s_err_InvalidParams,
+                            s_err_WrongParam, s_err_MethodNotFound, s_err_CannotResolveHostname,
+                            s_err_ConnectionRefused, s_err_UrlIsEmpty, s_err_NetworkIdMustBeString,
+                            s_err_InvalidCommandFormat, s_err_PortAlreadyUsed, rs_err_CRCErrorNetDatagramm,
+                            rs_err_CallGETError, rs_err_CallGETTimeout, rs_err_ErrorDescriptionNotFound,
+                            rs_err_DuplicateError, rs_err_SocketReadTimeout, rs_err_SocketGracefullyClosed);
 
   // The first registration creates the global catalogue with its rows 9001 and 9002.
   const EExceptionClass common = EExceptionClass::Of<ECommonError>();
@@ -72,6 +59,3 @@ void uConstAndTypes_Initialization() {
   ecCallGETError = RegisterExceptionMessage(rs_err_CallGETError);
   ecCallGETTimeout = RegisterExceptionMessage(rs_err_CallGETTimeout);
 }
-
-// The catalogue belongs to the error unit, which frees it after this unit.
-void uConstAndTypes_Finalization() {}

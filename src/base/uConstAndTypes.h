@@ -56,4 +56,3 @@ extern TResourceString rs_err_CRCErrorNetDatagramm, rs_err_CallGETError, rs_err_
     rs_err_SocketReadTimeout, rs_err_SocketGracefullyClosed;
 
 void uConstAndTypes_Initialization();
-void uConstAndTypes_Finalization();

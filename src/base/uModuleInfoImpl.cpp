@@ -30,6 +30,3 @@ std::wstring TModuleInfoAccessor::VersionName() { return Version(); }
 void uModuleInfoImpl_Initialization() {
   TRegisteredInterfaces::Default().Register(IModuleInfoAccessor::IID, TModuleInfoAccessor::ClassInfo());
 }
-
-// The registry holds the registration until it is freed itself.
-void uModuleInfoImpl_Finalization() {}

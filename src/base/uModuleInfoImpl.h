@@ -22,4 +22,3 @@ public:
 
 // Registers TModuleInfoAccessor under IModuleInfoAccessor.
 void uModuleInfoImpl_Initialization();
-void uModuleInfoImpl_Finalization();

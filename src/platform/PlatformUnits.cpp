@@ -7,16 +7,14 @@
 #include "Registry.h"
 #include "SysUtils.h"
 
+std::span<const TUnit> PlatformUnits() {
+  static const TUnit units[] = {
+      {"SysUtils", SysUtils_Initialization, nullptr},
+  };
+  return units;
+}
+
 void SysUtils_Initialization() {
-  RegisterResourceString(&SOSError, L"SOSError");
-  RegisterResourceString(&SInvalidFormat, L"SInvalidFormat");
-  RegisterResourceString(&SRegSetDataFailed, L"SRegSetDataFailed");
-  RegisterResourceString(&SFCreateErrorEx, L"SFCreateErrorEx");
-  RegisterResourceString(&SFWriteErrorEx, L"SFWriteErrorEx");
-  RegisterResourceString(&SIntfCastError, L"SIntfCastError");
-  RegisterResourceString(&SAbstractError, L"SAbstractError");
-  RegisterResourceString(&SIniFileWriteError, L"SIniFileWriteError");
-  RegisterResourceString(&SResNotFound, L"SResNotFound");
-  RegisterResourceString(&SInvalidImage, L"SInvalidImage");
-  RegisterResourceString(&SOleError, L"SOleError");
+  REGISTER_RESOURCE_STRINGS(SOSError, SInvalidFormat, SRegSetDataFailed, SFCreateErrorEx, SFWriteErrorEx, SIntfCastError,
+                            SAbstractError, SIniFileWriteError, SResNotFound, SInvalidImage, SOleError);
 }

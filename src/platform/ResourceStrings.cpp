@@ -1,5 +1,6 @@
 #include "ResourceStrings.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -41,6 +42,15 @@ void RegisterResourceString(TResourceString* aResString, std::wstring_view aIden
   if (!aResString) return;
   Entries().push_back({aResString, ident, {}});
   if (Observer()) Observer()(*aResString, ident);
+}
+
+void RegisterResourceStringTable(std::wstring_view aNames,
+                                 std::initializer_list<std::reference_wrapper<TResourceString>> aStrings) {
+  for (TResourceString& resString : aStrings) {
+    const size_t comma = std::min(aNames.find(L','), aNames.size());
+    RegisterResourceString(&resString, aNames.substr(0, comma));
+    aNames.remove_prefix(std::min(comma + 1, aNames.size()));
+  }
 }
 
 void TranslateRegisteredStrings(const std::function<std::wstring(const std::wstring&)>& aLookup) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ private:
 // Registers aResString under aIdent (trimmed of spaces and control characters).
 // A null resource string is ignored; duplicates are kept as separate entries.
 void RegisterResourceString(TResourceString* aResString, std::wstring_view aIdent);
+
+// A unit's messages as one table, each named once and registered under its own
+// name, in the order written: REGISTER_RESOURCE_STRINGS(rs_a, rs_b) registers
+// rs_a as "rs_a", then rs_b as "rs_b". Every argument is a plain variable name.
+#define REGISTER_RESOURCE_STRINGS(...) RegisterResourceStringTable(L"" #__VA_ARGS__, {__VA_ARGS__})
+// What the macro calls: aNames holds the strings' names, separated by commas.
+void RegisterResourceStringTable(std::wstring_view aNames,
+                                 std::initializer_list<std::reference_wrapper<TResourceString>> aStrings);
 
 // Gives every registered resource string the text that aLookup yields for its
 // identifier, in registration order; an empty result leaves the text as it is.

@@ -77,3 +77,19 @@ TEST(ResourceStrings, ObserverSeesEveryRegistrationWithItsTrimmedIdentifier) {
   SetRegistrationObserver(nullptr);
   EXPECT_EQ(seen, L"rs_test_Observed=line<BR>break");
 }
+
+TEST(ResourceStrings, ATableRegistersEachStringUnderItsOwnNameInTheOrderWritten) {
+  static TResourceString rs_test_TableFirst{L"первый"}, rs_test_TableSecond{L"второй"}, rs_test_TableThird{L"третий"};
+  const size_t before = RegisteredStrings().size();
+  REGISTER_RESOURCE_STRINGS(rs_test_TableFirst,
+                            rs_test_TableSecond,  // a line break and a comment between names
+                            rs_test_TableThird);
+  const std::vector<TRegisteredString> entries = RegisteredStrings();
+  ASSERT_EQ(entries.size(), before + 3);
+  EXPECT_EQ(entries[before].Ident, L"rs_test_TableFirst");
+  EXPECT_EQ(entries[before].ResString, &rs_test_TableFirst);
+  EXPECT_EQ(entries[before + 1].Ident, L"rs_test_TableSecond");
+  EXPECT_EQ(entries[before + 1].ResString, &rs_test_TableSecond);
+  EXPECT_EQ(entries[before + 2].Ident, L"rs_test_TableThird");
+  EXPECT_EQ(entries[before + 2].ResString, &rs_test_TableThird);
+}

@@ -2,6 +2,12 @@
 
 #include <exception>
 
+std::vector<TUnit> JoinUnits(std::initializer_list<std::span<const TUnit>> aParts) {
+  std::vector<TUnit> units;
+  for (std::span<const TUnit> part : aParts) units.insert(units.end(), part.begin(), part.end());
+  return units;
+}
+
 TUnitsRun::TUnitsRun(std::span<const TUnit> aUnits) : FUnits(aUnits) {
   try {
     for (const TUnit& unit : FUnits) {

@@ -1,42 +1,34 @@
 #include "ProgramUnits.h"
 
-#include "BaseFoldersWin.h"
-#include "BaseInterfaces.h"
-#include "BaseLog.h"
-#include "BaseLogger.h"
-#include "LangTranslator.h"
+#include "BaseUnits.h"
+#include "LanguageUnits.h"
 #include "PlatformUnits.h"
+#include "SetupUnits.h"
 #include "fmSetupComplite.h"
 #include "frmSetupLogo.h"
-#include "uCRC.h"
-#include "uCommon.h"
-#include "uConstAndTypes.h"
-#include "uErrors.h"
-#include "uModuleInfoImpl.h"
 #include "uRemovalRun.h"
-#include "uSetup.h"
 #include "uSetupFunc.h"
 
-std::span<const TUnit> ProgramUnits() {
+std::span<const TUnit> RemovalUnits() {
   static const TUnit units[] = {
-      {"SysUtils", SysUtils_Initialization, nullptr},
-      {"LangTranslator", LangTranslator_Initialization, LangTranslator_Finalization},
-      {"BaseInterfaces", BaseInterfaces_Initialization, BaseInterfaces_Finalization},
-      {"BaseFoldersWin", BaseFoldersWin_Initialization, BaseFoldersWin_Finalization},
-      // The error unit has no start-up of its own; listed here so that its
-      // catalogue is freed after the constants unit that fills it.
-      {"uErrors", nullptr, uErrors_Finalization},
-      {"uConstAndTypes", uConstAndTypes_Initialization, uConstAndTypes_Finalization},
-      {"uCRC", uCRC_Initialization, uCRC_Finalization},
-      {"uModuleInfoImpl", uModuleInfoImpl_Initialization, uModuleInfoImpl_Finalization},
-      {"uCommon", uCommon_Initialization, uCommon_Finalization},
-      {"BaseLogger", BaseLogger_Initialization, BaseLogger_Finalization},
-      {"BaseLog", BaseLog_Initialization, BaseLog_Finalization},
-      {"uSetup", uSetup_Initialization, uSetup_Finalization},
-      {"uSetupFunc", uSetupFunc_Initialization, uSetupFunc_Finalization},
-      {"frmSetupLogo", frmSetupLogo_Initialization, frmSetupLogo_Finalization},
-      {"fmSetupComplite", fmSetupComplite_Initialization, fmSetupComplite_Finalization},
-      {"uRemovalRun", uRemovalRun_Initialization, uRemovalRun_Finalization},
+      {"uSetupFunc", uSetupFunc_Initialization, nullptr},
+      {"frmSetupLogo", frmSetupLogo_Initialization, nullptr},
+      {"fmSetupComplite", fmSetupComplite_Initialization, nullptr},
+      {"uRemovalRun", uRemovalRun_Initialization, nullptr},
   };
+  return units;
+}
+
+// The language unit starts right after the platform's texts, before the base
+// library although its layer is above it: it must be running before every
+// unit that registers texts, so that the generated language file has the
+// dialog texts first and then every unit's messages in start-up order, and it
+// shuts down after them all. The layers' parts are therefore not stacked
+// bottom to top, and a layer that does not link the language layer (the base
+// library, the setup toolkit) runs this list in its tests with that part left
+// out; the order of what remains is the program's.
+std::span<const TUnit> ProgramUnits() {
+  static const std::vector<TUnit> units =
+      JoinUnits({PlatformUnits(), LanguageUnits(), BaseUnits(), SetupUnits(), RemovalUnits()});
   return units;
 }

@@ -5,4 +5,8 @@
 
 #include "Units.h"
 
+// The removal's own part: its messages and its two forms' classes.
+std::span<const TUnit> RemovalUnits();
+
+// Every layer's part, joined in the program's order.
 std::span<const TUnit> ProgramUnits();

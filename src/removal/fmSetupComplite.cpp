@@ -30,5 +30,3 @@ TSetupComlite::TSetupComlite(TComponent* aOwner) : TForm(aOwner) {
 }
 
 void fmSetupComplite_Initialization() { RegisterFormClass(FormClassOf<TSetupComlite>(L"TSetupComlite")); }
-
-void fmSetupComplite_Finalization() {}

@@ -17,4 +17,3 @@ public:
 };
 
 void fmSetupComplite_Initialization();
-void fmSetupComplite_Finalization();

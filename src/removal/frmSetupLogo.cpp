@@ -94,8 +94,5 @@ void TLogo::CreateParams(TCreateParams& aParams) {
 
 void frmSetupLogo_Initialization() {
   RegisterFormClass(FormClassOf<TLogo>(L"TLogo"));
-  RegisterResourceString(&rs_setup_Install, L"rs_setup_Install");
-  RegisterResourceString(&rs_setup_uninstall, L"rs_setup_uninstall");
+  REGISTER_RESOURCE_STRINGS(rs_setup_Install, rs_setup_uninstall);
 }
-
-void frmSetupLogo_Finalization() {}

@@ -45,4 +45,3 @@ private:
 extern TLogo* Logo;
 
 void frmSetupLogo_Initialization();
-void frmSetupLogo_Finalization();

@@ -34,15 +34,7 @@ TResourceString rs_setup_StepRemoveFolder{L"Удаление папки прог
 TResourceString rs_setup_StepRemoveEntry{L"Удаление записи из списка программ"};
 
 void uRemovalRun_Initialization() {
-  RegisterResourceString(&rs_setup_UninstallUsage, L"rs_setup_UninstallUsage");
-  RegisterResourceString(&rs_setup_LogFileMissing, L"rs_setup_LogFileMissing");
-  RegisterResourceString(&rs_setup_LogFileError, L"rs_setup_LogFileError");
-  RegisterResourceString(&rs_setup_UninstallAdminNeed, L"rs_setup_UninstallAdminNeed");
-  RegisterResourceString(&rs_setup_UninstallRunning, L"rs_setup_UninstallRunning");
-  RegisterResourceString(&rs_setup_StepStopServices, L"rs_setup_StepStopServices");
-  RegisterResourceString(&rs_setup_StepDeleteFiles, L"rs_setup_StepDeleteFiles");
-  RegisterResourceString(&rs_setup_StepRemoveFolder, L"rs_setup_StepRemoveFolder");
-  RegisterResourceString(&rs_setup_StepRemoveEntry, L"rs_setup_StepRemoveEntry");
+  REGISTER_RESOURCE_STRINGS(rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
+                            rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices,
+                            rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry);
 }
-
-void uRemovalRun_Finalization() {}

@@ -10,4 +10,3 @@ extern TResourceString rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setu
     rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry;
 
 void uRemovalRun_Initialization();
-void uRemovalRun_Finalization();

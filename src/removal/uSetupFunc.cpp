@@ -35,24 +35,10 @@ void ApplyLanguageSwitches() {
 }
 
 void uSetupFunc_Initialization() {
-  RegisterResourceString(&rs_setup_CompareVersion, L"rs_setup_CompareVersion");
-  RegisterResourceString(&rs_setup_Driver, L"rs_setup_Driver");
-  RegisterResourceString(&rs_setup_Service, L"rs_setup_Service");
-  RegisterResourceString(&rs_setup_Build, L"rs_setup_Build");
-  RegisterResourceString(&rs_setup_ProductName, L"rs_setup_ProductName");
-  RegisterResourceString(&rs_err_ServiceNotStopped, L"rs_err_ServiceNotStopped");
-  RegisterResourceString(&rs_setup_UninstallSuccess, L"rs_setup_UninstallSuccess");
-  RegisterResourceString(&rs_setup_InstallSuccess, L"rs_setup_InstallSuccess");
-  RegisterResourceString(&rs_setup_InstallError, L"rs_setup_InstallError");
-  RegisterResourceString(&rs_setup_AdminNeed, L"rs_setup_AdminNeed");
-  RegisterResourceString(&rs_setup_ApplicationTitle, L"rs_setup_ApplicationTitle");
-  RegisterResourceString(&rs_err_ServiceNotRemoved, L"rs_err_ServiceNotRemoved");
-  RegisterResourceString(&rs_err_FileNotRemoved, L"rs_err_FileNotRemoved");
-  RegisterResourceString(&rs_err_FolderNotRemoved, L"rs_err_FolderNotRemoved");
-  RegisterResourceString(&rs_setup_Remains, L"rs_setup_Remains");
-  RegisterResourceString(&rs_setup_RemainsService, L"rs_setup_RemainsService");
-  RegisterResourceString(&rs_setup_RemainsFolder, L"rs_setup_RemainsFolder");
-  RegisterResourceString(&rs_setup_RemainsKey, L"rs_setup_RemainsKey");
+  REGISTER_RESOURCE_STRINGS(rs_setup_CompareVersion, rs_setup_Driver, rs_setup_Service, rs_setup_Build,
+                            rs_setup_ProductName, rs_err_ServiceNotStopped, rs_setup_UninstallSuccess,
+                            rs_setup_InstallSuccess, rs_setup_InstallError, rs_setup_AdminNeed,
+                            rs_setup_ApplicationTitle, rs_err_ServiceNotRemoved, rs_err_FileNotRemoved,
+                            rs_err_FolderNotRemoved, rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder,
+                            rs_setup_RemainsKey);
 }
-
-void uSetupFunc_Finalization() {}

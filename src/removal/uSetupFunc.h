@@ -43,4 +43,3 @@ bool InstalledVersionIsCurrent();
 bool IsUninstallerName();
 
 void uSetupFunc_Initialization();
-void uSetupFunc_Finalization();

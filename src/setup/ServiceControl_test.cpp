@@ -14,14 +14,10 @@
 
 namespace {
 
-// The messages registered once for the program, and no stand-in service left
-// behind by an earlier run or by this one.
+// No stand-in service left behind by an earlier run or by this one.
 class TServiceEnvironment : public testing::Environment {
 public:
-  void SetUp() override {
-    uSetup_Initialization();
-    RemoveStandInServices();
-  }
+  void SetUp() override { RemoveStandInServices(); }
   void TearDown() override { RemoveStandInServices(); }
 };
 testing::Environment* const GServiceEnvironment = testing::AddGlobalTestEnvironment(new TServiceEnvironment);

@@ -16,16 +16,7 @@ TResourceString rs_err_LinkFolderRefused{
     L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск»."};
 
 void uSetup_Initialization() {
-  RegisterResourceString(&rs_err_ServiceStartError, L"rs_err_ServiceStartError");
-  RegisterResourceString(&rs_err_ServiceNotFound, L"rs_err_ServiceNotFound");
-  RegisterResourceString(&rs_err_FileNotExist, L"rs_err_FileNotExist");
-  RegisterResourceString(&rs_err_FileBlocked, L"rs_err_FileBlocked");
-  RegisterResourceString(&rs_err_ServiceNotResponding, L"rs_err_ServiceNotResponding");
-  RegisterResourceString(&rs_setup_ServiceStartPending, L"rs_setup_ServiceStartPending");
-  RegisterResourceString(&rs_setup_ServiceStopPending, L"rs_setup_ServiceStopPending");
-  RegisterResourceString(&rs_err_ProcessNotResponding, L"rs_err_ProcessNotResponding");
-  RegisterResourceString(&rs_err_UpdateFileLists, L"rs_err_UpdateFileLists");
-  RegisterResourceString(&rs_err_LinkFolderRefused, L"rs_err_LinkFolderRefused");
+  REGISTER_RESOURCE_STRINGS(rs_err_ServiceStartError, rs_err_ServiceNotFound, rs_err_FileNotExist, rs_err_FileBlocked,
+                            rs_err_ServiceNotResponding, rs_setup_ServiceStartPending, rs_setup_ServiceStopPending,
+                            rs_err_ProcessNotResponding, rs_err_UpdateFileLists, rs_err_LinkFolderRefused);
 }
-
-void uSetup_Finalization() {}

@@ -21,4 +21,3 @@ extern TResourceString rs_err_LinkFolderRefused;
 extern TResourceString rs_err_UpdateFileLists;
 
 void uSetup_Initialization();
-void uSetup_Finalization();

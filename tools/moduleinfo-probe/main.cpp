@@ -1,30 +1,25 @@
-// Starts the units the module-information service needs, looks the service up
-// as any caller would, and writes its answers to the file named by the first
-// argument: UTF-8, one "question=answer" line each. A failure is written as
-// "error=<message>" and ends with exit code 1.
+// Starts the units of the base library and those below it, as the program
+// starts them, looks the module-information service up as any caller would,
+// and writes its answers to the file named by the first argument: UTF-8, one
+// "question=answer" line each. A failure is written as "error=<message>" and
+// ends with exit code 1.
 #include <string>
+#include <vector>
 
 #include "BaseInterfaces.h"
+#include "BaseUnits.h"
 #include "PlatformUnits.h"
 #include "SysUtils.h"
-#include "Units.h"
 #include "uInterfaces.h"
 #include "uModuleInfoImpl.h"
-
-namespace {
-const TUnit kUnits[] = {
-    {"SysUtils", SysUtils_Initialization, nullptr},
-    {"BaseInterfaces", BaseInterfaces_Initialization, BaseInterfaces_Finalization},
-    {"uModuleInfoImpl", uModuleInfoImpl_Initialization, uModuleInfoImpl_Finalization},
-};
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   std::wstring answers;
   int exitCode = 0;
   try {
-    TUnitsRun units(kUnits);
+    const std::vector<TUnit> list = JoinUnits({PlatformUnits(), BaseUnits()});
+    TUnitsRun units(list);
     TInterfaceRef<IModuleInfoAccessor> info = InterfaceCast<IModuleInfoAccessor>(
         TRegisteredInterfaces::Default().GetInterfaceImplementer(IModuleInfoAccessor::IID));
     answers += L"Name(true)=" + info->Name(true) + L"\r\n";
