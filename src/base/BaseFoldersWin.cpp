@@ -30,7 +30,9 @@ std::wstring TemporaryFolder() {
   RaiseLastOSError(ERROR_INSUFFICIENT_BUFFER);
 }
 
-std::wstring ShellFolder(int aCSIDL, bool aForceFolder) {
+// The folder as SHGetFolderPathW gives it, created only when asked, with "\"
+// appended: a lone "\" when the shell cannot give it.
+std::wstring ShellFolderOrDelimiter(int aCSIDL, bool aForceFolder) {
   std::wstring path(MAX_PATH, L'\0');
   SHGetFolderPathW(nullptr, aForceFolder ? aCSIDL | CSIDL_FLAG_CREATE : aCSIDL, nullptr, SHGFP_TYPE_CURRENT,
                    path.data());
@@ -50,7 +52,7 @@ const TClass& TBaseFoldersWin::ClassType() const { return ClassInfo(); }
 
 std::wstring TBaseFoldersWin::GetFolder(int ACSIDL, bool AForceFolder) {
   if (ACSIDL == CSIDL_BASE_TEMPORARY) return TemporaryFolder();
-  return ShellFolder(ACSIDL, AForceFolder);
+  return ShellFolderOrDelimiter(ACSIDL, AForceFolder);
 }
 
 void BaseFoldersWin_Initialization() {

@@ -66,7 +66,7 @@ TInterfaceRef<IInterface> TSingletonInterfaced::Singleton() { throw EAbstractErr
 
 TClassInterfacePair* TClassInterfacePairs::Find(const GUID& AInterface) const {
   for (const auto& pair : FItems)
-    if (SameGUID(pair->InterfaceID(), AInterface)) return pair.get();
+    if (IsEqualGUID(pair->InterfaceID(), AInterface)) return pair.get();
   return nullptr;
 }
 

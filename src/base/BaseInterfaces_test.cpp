@@ -145,7 +145,7 @@ TEST(RegisteredInterfaces, ALaterRegistrationReplacesTheClassInPlace) {
 
   registry.Register(ITestService::IID, TSecondService::ClassInfo());
   ASSERT_EQ(registry.Count(), 2);
-  EXPECT_TRUE(SameGUID(registry.Items(1).InterfaceID(), ITestService::IID));
+  EXPECT_TRUE(IsEqualGUID(registry.Items(1).InterfaceID(), ITestService::IID));
   EXPECT_EQ(&registry.Items(1).ClassRef(), &TSecondService::ClassInfo());
   EXPECT_EQ(AnswerOf(registry.GetInterfaceImplementer(ITestService::IID)), 2);
 }
@@ -282,7 +282,7 @@ TEST(RegisteredInterfaces, StartUpRegistersTheProgramsServicesInUnitOrder) {
   int previous = -1;
   for (const TCase& c : cases) {
     int index = 0;
-    while (index < registry.Count() && !SameGUID(registry.Items(index).InterfaceID(), c.Interface)) ++index;
+    while (index < registry.Count() && !IsEqualGUID(registry.Items(index).InterfaceID(), c.Interface)) ++index;
     ASSERT_LT(index, registry.Count()) << ToNarrow(c.ClassName);
     EXPECT_GT(index, previous) << ToNarrow(c.ClassName);
     EXPECT_EQ(registry.Items(index).ClassRef().ClassName(), c.ClassName);

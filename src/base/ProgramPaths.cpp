@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "Handles.h"
@@ -10,15 +9,11 @@
 
 namespace {
 
-// The first buffer holds any path within the customary limit; a longer one
-// costs one more call per doubling, up to the longest path the system has.
-constexpr size_t kProgramPathFirstSize = MAX_PATH + 2;
-constexpr size_t kProgramPathMaxSize = 0x10000;
-
 TModuleFileNameSource GModuleFileName = GetModuleFileNameW;
 
-// Empty when the shell cannot give the folder, with the reason in aError.
-std::wstring ShellFolder(WORD aCSIDL, DWORD& aError) {
+// The special folder, created when missing (SHGetSpecialFolderPathW); empty
+// when the shell cannot give it, with the reason in aError.
+std::wstring SpecialFolderOrEmpty(WORD aCSIDL, DWORD& aError) {
   wchar_t buffer[MAX_PATH + 1] = {};
   SetLastError(ERROR_SUCCESS);
   if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE) || !buffer[0]) {
@@ -29,16 +24,16 @@ std::wstring ShellFolder(WORD aCSIDL, DWORD& aError) {
   return IncludeTrailingPathDelimiter(std::wstring(buffer));  // cut at the first NUL
 }
 
-std::wstring ShellFolder(WORD aCSIDL) {
+std::wstring SpecialFolderOrEmpty(WORD aCSIDL) {
   DWORD ignored = ERROR_SUCCESS;
-  return ShellFolder(aCSIDL, ignored);
+  return SpecialFolderOrEmpty(aCSIDL, ignored);
 }
 
 }  // namespace
 
 std::wstring GetSpecialFolder(WORD aCSIDL) {
-  std::wstring folder = ShellFolder(aCSIDL);
-  if (folder.empty() && aCSIDL != CSIDL_APPDATA) folder = ShellFolder(CSIDL_APPDATA);
+  std::wstring folder = SpecialFolderOrEmpty(aCSIDL);
+  if (folder.empty() && aCSIDL != CSIDL_APPDATA) folder = SpecialFolderOrEmpty(CSIDL_APPDATA);
   if (folder.empty()) {
     // Neither the folder nor the fallback: the temporary folder still gives
     // callers a place to stand instead of a path relative to wherever we are.
@@ -51,23 +46,13 @@ std::wstring GetSpecialFolder(WORD aCSIDL) {
 
 std::wstring GetSpecialFolderOrRaise(WORD aCSIDL) {
   DWORD error = ERROR_SUCCESS;
-  std::wstring folder = ShellFolder(aCSIDL, error);
+  std::wstring folder = SpecialFolderOrEmpty(aCSIDL, error);
   if (folder.empty()) RaiseLastOSError(error);
   return folder;
 }
 
 std::wstring GetProgramName(bool aNameOnly) {
-  std::wstring path(kProgramPathFirstSize, L'\0');
-  for (;;) {
-    const DWORD size = static_cast<DWORD>(path.size());
-    const DWORD length = GModuleFileName(nullptr, path.data(), size);
-    // A path that fills the buffer was cut (and may lack its terminating zero).
-    if (length < size || size >= kProgramPathMaxSize) {
-      path.resize(std::min(length, size));
-      break;
-    }
-    path.assign(size * 2, L'\0');
-  }
+  const std::wstring path = FullModuleFileName(nullptr, GModuleFileName);
   if (!aNameOnly) return path;
   std::wstring name = ExtractFileName(path);
   size_t dot = name.rfind(L'.');

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "SysUtils.h"
+
 // The special folder named by aCSIDL, created when missing. A folder the shell
 // cannot give is replaced by the user's application-data folder (asked once;
 // when that fails too, the temporary folder).
@@ -23,7 +25,6 @@ std::wstring GetProgramPath();
 // system's GetModuleFileNameW; null puts it back). Wine starts no program
 // whose path is longer than MAX_PATH, which Windows can, so tests of longer
 // paths put a double here. Returns the source it replaces.
-using TModuleFileNameSource = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
 TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
 bool IsVistaOrLater();

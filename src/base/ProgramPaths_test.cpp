@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -270,10 +271,7 @@ TEST(ProgramPaths, ServiceStatusIsTheStateOrMinusOne) {
                                              (L"\"" + TestBinFolder() + L"paths_probe.exe\"").c_str(), nullptr, nullptr,
                                              nullptr, nullptr, nullptr));
   ASSERT_TRUE(stopped) << GetLastError();
-  struct TDeleteOnExit {
-    SC_HANDLE Service;
-    ~TDeleteOnExit() { DeleteService(Service); }
-  } deleteOnExit{stopped.Get()};
+  TScopeExit deleteOnExit([&stopped] { DeleteService(stopped.Get()); });
   ASSERT_TRUE(EnsureRunning(manager.Get(), L"RpcSs"));
 
   struct TCase {

@@ -40,9 +40,7 @@ TEST(ModuleInfoAccessor, IsRegisteredAndMadeAfreshForEachLookup) {
 
 TEST(ModuleInfoAccessor, DescribesTheTestProgram) {
   TInterfaceRef<IModuleInfoAccessor> info = LookUpModuleInfo();
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  EXPECT_EQ(info->Name(false), std::wstring(path, length));
+  EXPECT_EQ(info->Name(false), TestBinFolder() + L"base_tests.exe");
   EXPECT_EQ(info->Name(true), L"base_tests");
   EXPECT_EQ(info->PlatformBit(), L"i386");
   // The prefix reports Windows 7.

@@ -93,21 +93,6 @@ HMODULE CurrentModule() {
   return module;
 }
 
-std::wstring FullModuleFileName(HMODULE aModule) {
-  // Windows paths end at 32767 characters; the bound keeps the loop finite.
-  constexpr DWORD kLongestPath = 32768;
-  std::wstring buffer;
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    buffer.resize(size);
-    SetLastError(0);
-    DWORD length = GetModuleFileNameW(aModule, buffer.data(), size);
-    if (length < size || size >= kLongestPath) {
-      buffer.resize(length < size ? length : size);
-      return buffer;
-    }
-  }
-}
-
 std::wstring ModuleFileName() {
   HMODULE module = CurrentModule();
   if (module == GetModuleHandleW(nullptr)) return FullModuleFileName(module);

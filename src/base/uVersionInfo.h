@@ -61,10 +61,6 @@ private:
 // The module this code is linked into: the program itself, or a library that
 // carries it.
 HMODULE CurrentModule();
-// The full file name of aModule, however long. The thread's last error is
-// cleared before the final query and left as that query set it, so a caller
-// can tell whether the system reported a failure (the result is then empty or cut).
-std::wstring FullModuleFileName(HMODULE aModule);
 // The running module's file name: the program's full file name, or a library's
 // name as the system reports it into 255 characters.
 std::wstring ModuleFileName();

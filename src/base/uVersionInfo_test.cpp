@@ -79,10 +79,8 @@ TEST(VersionInfo, TheStoredTextWinsOverADifferentFixedVersion) {
 }
 
 TEST(VersionInfo, TheModuleIsTheTestProgramItself) {
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   EXPECT_EQ(CurrentModule(), GetModuleHandleW(nullptr));
-  EXPECT_EQ(ModuleFileName(), std::wstring(path, length));
+  EXPECT_EQ(ModuleFileName(), TestBinFolder() + L"base_tests.exe");
   EXPECT_TRUE(SameText(ExtractFileName(ModuleFileName()), L"base_tests.exe"));
 }
 

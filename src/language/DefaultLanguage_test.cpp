@@ -234,9 +234,8 @@ std::vector<BYTE> SidOf(const wchar_t* aText) {
 std::wstring SidText(PSID aSid) {
   wchar_t* text = nullptr;
   if (!ConvertSidToStringSidW(aSid, &text)) return L"?";
-  std::wstring result = text;
-  LocalFree(text);
-  return result;
+  TOwnedLocalMemory owner(text);
+  return text;
 }
 
 // One entry of an access list as the tests compare it.

@@ -10,6 +10,7 @@
 #include "IniFiles.h"
 #include "LangTranslator.h"
 #include "ResourceStrings.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 
 namespace {
@@ -93,10 +94,7 @@ void WriteFormStrings(const TFormClass& aFormClass, const std::vector<std::wstri
   if (!GenAllMode) return;
   std::vector<std::wstring> lines;
   TCustomForm* created = nullptr;
-  struct TFormRelease {
-    TCustomForm*& Form;
-    ~TFormRelease() { delete Form; }
-  } release{created};
+  TScopeExit release([&created] { delete created; });
   CollectFormStrings(aFormClass, lines, created);
   TIniFile file = OpenLangFile();
   for (const std::wstring& line : lines) {

@@ -34,6 +34,22 @@ inline HRESULT OleCheck(HRESULT aResult) {
   return aResult;
 }
 
+// COM on the calling thread, single-threaded apartment, for the life of the
+// object. A thread that runs COM in another mode already uses it as it is:
+// only a start that succeeded is undone.
+class TComApartment {
+public:
+  TComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~TComApartment() {
+    if (SUCCEEDED(FResult)) CoUninitialize();
+  }
+  TComApartment(const TComApartment&) = delete;
+  TComApartment& operator=(const TComApartment&) = delete;
+
+private:
+  HRESULT FResult;
+};
+
 // A VARIANT that clears itself.
 class TOleVariant {
 public:

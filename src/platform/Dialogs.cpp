@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Consts.h"
+#include "Handles.h"
 
 namespace {
 
@@ -62,20 +63,27 @@ std::vector<WORD> BuildTemplate(const std::wstring& aCaption) {
   return t;
 }
 
+// The label's text as the dialog's font wraps it within half the screen's
+// width, and the screen's pixels per inch.
+RECT MeasureText(HWND aDialog, const std::wstring& aText, int& aDpi) {
+  TWindowDC dc(aDialog);
+  HGDIOBJ oldFont = SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(aDialog, WM_GETFONT, 0, 0)));
+  aDpi = GetDeviceCaps(dc.Get(), LOGPIXELSX);
+  RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+  DrawTextW(dc.Get(), aText.empty() ? L" " : aText.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc.Get(), oldFont);
+  return textRect;
+}
+
 void LayOut(HWND aDialog, const std::wstring& aText) {
   HWND label = GetDlgItem(aDialog, kTextId);
   HWND button = GetDlgItem(aDialog, IDOK);
   SetWindowTextW(label, aText.c_str());
 
-  HDC dc = GetDC(aDialog);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(aDialog, WM_GETFONT, 0, 0)));
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  int dpi = 96;
+  RECT textRect = MeasureText(aDialog, aText, dpi);
   auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
-  RECT textRect{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-  DrawTextW(dc, aText.empty() ? L" " : aText.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   textRect.right += scale(4);  // the static control wraps a little earlier than DrawText measures
-  SelectObject(dc, oldFont);
-  ReleaseDC(aDialog, dc);
 
   const int margin = scale(12), buttonWidth = scale(75), buttonHeight = scale(25);
   const int clientWidth = std::max<int>(textRect.right + 2 * margin, buttonWidth + 2 * margin);

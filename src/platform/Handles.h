@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <type_traits>
 #include <utility>
 
 template <typename TTraits>
@@ -23,6 +24,12 @@ public:
   ~TOwnedHandle() { Reset(); }
 
   THandle Get() const { return FHandle; }
+  // A COM interface is called through its owner, as through the pointer.
+  THandle operator->() const
+    requires std::is_base_of_v<IUnknown, std::remove_pointer_t<THandle>>
+  {
+    return FHandle;
+  }
   explicit operator bool() const { return IsValid(FHandle); }
   THandle Release() { return std::exchange(FHandle, THandle{}); }
   void Reset(THandle aHandle = THandle{}) {

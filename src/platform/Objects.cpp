@@ -1,32 +1,14 @@
 #include "Objects.h"
 
-#include <cstring>
+#include <objbase.h>
 
 TResourceString SIntfCastError{L"Interface not supported"};
 TResourceString SAbstractError{L"Abstract Error"};
 
 std::wstring GUIDToString(const GUID& aGUID) {
-  static const wchar_t kDigits[] = L"0123456789ABCDEF";
-  std::wstring text = L"{";
-  auto hex = [&](uint32_t aValue, int aDigits) {
-    for (int shift = (aDigits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(aValue >> shift) & 0xF];
-  };
-  hex(aGUID.Data1, 8);
-  text += L'-';
-  hex(aGUID.Data2, 4);
-  text += L'-';
-  hex(aGUID.Data3, 4);
-  text += L'-';
-  for (int i = 0; i < 8; ++i) {
-    if (i == 2) text += L'-';
-    hex(aGUID.Data4[i], 2);
-  }
-  return text + L"}";
-}
-
-bool SameGUID(const GUID& a, const GUID& b) {
-  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-         std::memcmp(a.Data4, b.Data4, sizeof(a.Data4)) == 0;
+  wchar_t text[39];  // "{" 8-4-4-4-12 "}" and the terminating zero
+  const int length = StringFromGUID2(aGUID, text, 39);
+  return std::wstring(text, length > 0 ? length - 1 : 0);
 }
 
 TClass::TClass(std::wstring_view aClassName, const TClass* aParent, std::initializer_list<TInterfaceEntry> aInterfaces)
@@ -41,7 +23,7 @@ bool TClass::InheritsFrom(const TClass& aClass) const {
 const TClass::TInterfaceEntry* TClass::GetInterfaceEntry(const GUID& aIID) const {
   for (const TClass* type = this; type; type = type->FParent)
     for (const TInterfaceEntry& entry : type->FInterfaces)
-      if (SameGUID(entry.IID, aIID)) return &entry;
+      if (IsEqualGUID(entry.IID, aIID)) return &entry;
   return nullptr;
 }
 

@@ -57,8 +57,6 @@ consteval GUID GUIDFromText(const char (&aText)[39]) {
 
 // The registry form of an identifier: upper-case hexadecimal in braces, 8-4-4-4-12.
 std::wstring GUIDToString(const GUID& aGUID);
-// All 16 bytes compared.
-bool SameGUID(const GUID& a, const GUID& b);
 
 // The base interface: ask for another interface, add a reference, drop one.
 struct IInterface {

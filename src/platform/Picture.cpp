@@ -2,6 +2,7 @@
 
 #include <wincodec.h>
 
+#include "ComObj.h"
 #include "SysUtils.h"
 
 TResourceString SResNotFound{L"Resource %s not found"};
@@ -11,21 +12,6 @@ namespace {
 
 // Pictures larger than this are refused rather than allocated.
 constexpr UINT kMaxPictureSide = 16384;
-
-// COM for the imaging component, for the length of one decode. A thread that
-// runs COM in another mode already can use it as it is.
-class TComApartment {
-public:
-  TComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~TComApartment() {
-    if (SUCCEEDED(FResult)) CoUninitialize();
-  }
-  TComApartment(const TComApartment&) = delete;
-  TComApartment& operator=(const TComApartment&) = delete;
-
-private:
-  HRESULT FResult;
-};
 
 void Check(HRESULT aResult) {
   if (FAILED(aResult)) throw Exception(Format(SInvalidImage.c_str(), {SysErrorMessage(static_cast<DWORD>(aResult))}));
@@ -44,21 +30,21 @@ void TPicture::LoadFromResourceName(HMODULE aModule, const std::wstring& aName) 
 
 void TPicture::LoadFromMemory(const void* aData, size_t aSize) {
   if (aSize > MAXDWORD) Check(E_INVALIDARG);
-  TComApartment apartment;
+  TComApartment apartment;  // for the imaging component, for the length of one decode
   TComPtr<IWICImagingFactory> factory;
   Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                          reinterpret_cast<void**>(factory.Put())));
   TComPtr<IWICStream> stream;
-  Check(factory.Get()->CreateStream(stream.Put()));
-  Check(stream.Get()->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(aData)), static_cast<DWORD>(aSize)));
+  Check(factory->CreateStream(stream.Put()));
+  Check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(aData)), static_cast<DWORD>(aSize)));
   TComPtr<IWICBitmapDecoder> decoder;
-  Check(factory.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put()));
+  Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put()));
   TComPtr<IWICBitmapFrameDecode> frame;
-  Check(decoder.Get()->GetFrame(0, frame.Put()));
+  Check(decoder->GetFrame(0, frame.Put()));
   TComPtr<IWICBitmapSource> converted;
   Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put()));
   UINT width = 0, height = 0;
-  Check(converted.Get()->GetSize(&width, &height));
+  Check(converted->GetSize(&width, &height));
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) Check(E_INVALIDARG);
 
   BITMAPINFO info{};
@@ -72,7 +58,7 @@ void TPicture::LoadFromMemory(const void* aData, size_t aSize) {
   TOwnedGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap) RaiseLastOSError();
   const UINT stride = width * 4;
-  Check(converted.Get()->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)));
+  Check(converted->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)));
 
   FBitmap = std::move(bitmap);
   FWidth = static_cast<int>(width);

@@ -2,7 +2,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "Handles.h"
 
 TResourceString SOSError{L"System Error.  Code: %d.\r\n%s%s"};
 
@@ -15,8 +18,8 @@ std::wstring SysErrorMessage(DWORD aErrorCode) {
   DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
                                     FORMAT_MESSAGE_MAX_WIDTH_MASK,
                                 nullptr, aErrorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  TOwnedLocalMemory owner(buffer);
   std::wstring text(buffer ? buffer : L"", length);
-  if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() <= L' ')) text.pop_back();
   return text;
 }
@@ -64,6 +67,17 @@ std::wstring ChangeFileExt(std::wstring_view aPath, std::wstring_view aExt) {
 bool FileExists(const std::wstring& aPath) {
   DWORD attributes = GetFileAttributesW(aPath.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Opening the file, rather than reading its attributes, follows a link to what
+// it points at. No access is asked for, so no sharing mode stands in the way;
+// should the system refuse all the same, the attributes answer.
+bool FileExistsFollowingLinks(const std::wstring& aPath) {
+  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return GetLastError() == ERROR_SHARING_VIOLATION && FileExists(aPath);
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(file.Get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DirectoryExists(const std::wstring& aPath) {
@@ -148,12 +162,31 @@ std::string ToNarrow(std::wstring_view aText, UINT aCodePage) {
 UINT DefaultSystemCodePage() { return GDefaultCodePage; }
 void SetDefaultSystemCodePage(UINT aCodePage) { GDefaultCodePage = aCodePage; }
 
+std::wstring FullModuleFileName(HMODULE aModule, TModuleFileNameSource aSource) {
+  // The first buffer holds any path within the customary limit; a longer one
+  // costs one more call per doubling. Windows paths end at 32767 characters,
+  // and the bound keeps the loop finite.
+  constexpr DWORD kFirstSize = MAX_PATH + 2;
+  constexpr DWORD kLongestPath = 32768;
+  std::wstring buffer;
+  for (DWORD size = kFirstSize;; size *= 2) {
+    buffer.resize(size);
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = aSource(aModule, buffer.data(), size);
+    // A name that fills the buffer was cut (and may lack its terminating zero).
+    if (length < size || size >= kLongestPath) {
+      buffer.resize(std::min(length, size));
+      return buffer;
+    }
+  }
+}
+
 std::vector<std::wstring> CommandLineArguments() {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  TOwnedLocalMemory owner(arguments);
   std::vector<std::wstring> result;
   for (int i = 1; arguments && i < count; ++i) result.emplace_back(arguments[i]);
-  if (arguments) LocalFree(arguments);
   return result;
 }
 

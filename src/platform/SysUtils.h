@@ -99,6 +99,9 @@ std::wstring ExtractFileName(std::wstring_view aPath);
 std::wstring ChangeFileExt(std::wstring_view aPath, std::wstring_view aExt);
 bool FileExists(const std::wstring& aPath);       // an existing file, not a folder
 bool DirectoryExists(const std::wstring& aPath);  // an existing folder
+// An existing file, not a folder, where a link at aPath leads to one; a link
+// that leads nowhere is no file.
+bool FileExistsFollowingLinks(const std::wstring& aPath);
 bool ForceDirectories(const std::wstring& aPath);  // creates every missing level
 // Makes aBytes the whole content of aFileName, replacing any file there. Raises
 // EFCreateError or EWriteError naming the file and the system's reason.
@@ -127,6 +130,15 @@ extern TResourceString SOSError;        // "System Error.  Code: %d.\r\n%s%s"
 extern TResourceString SInvalidFormat;  // "Format '%s' invalid or incompatible with argument"
 extern TResourceString SFCreateErrorEx;  // "Cannot create file \"%s\". %s"
 extern TResourceString SFWriteErrorEx;   // "Cannot write to file \"%s\". %s"
+
+// Where a module's file name is read: the system's GetModuleFileNameW, or a
+// test double that answers as it does.
+using TModuleFileNameSource = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
+// The full file name of aModule (the program's own when null), however long.
+// The thread's last error is cleared before the final query and left as that
+// query set it, so a caller can tell whether the system reported a failure
+// (the result is then empty or cut).
+std::wstring FullModuleFileName(HMODULE aModule = nullptr, TModuleFileNameSource aSource = GetModuleFileNameW);
 
 // The program's arguments, without the program's own path.
 std::vector<std::wstring> CommandLineArguments();

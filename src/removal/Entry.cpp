@@ -18,6 +18,7 @@
 #include "RemovalWorker.h"
 #include "RunOptions.h"
 #include "SingleRemoval.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "frmSetupLogo.h"
 #include "uRemovalRun.h"
@@ -45,16 +46,6 @@ int EndWith(int aExitCode, const std::wstring& aMessage, const std::wstring& aCa
   return aExitCode;
 }
 
-// Releases the splash window when the step that showed it ends, however it
-// ends; the global is cleared before the window goes.
-class TSplashRelease {
-public:
-  TSplashRelease() = default;
-  TSplashRelease(const TSplashRelease&) = delete;
-  TSplashRelease& operator=(const TSplashRelease&) = delete;
-  ~TSplashRelease() { delete std::exchange(Logo, nullptr); }
-};
-
 void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aStep)); }
 
 // The removal runs on a worker thread under the splash window, painted once
@@ -62,7 +53,9 @@ void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aS
 // names each step under the heading.
 TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemoval) {
   Logo = Application().CreateForm<TLogo>();
-  TSplashRelease release;
+  // Released when the step ends, however it ends; the global is cleared
+  // before the window goes.
+  TScopeExit release([] { delete std::exchange(Logo, nullptr); });
   Logo->lbVersion->SetCaption(L"");
   Logo->lblVersionValues->SetCaption(L"");
   Logo->Show();

@@ -8,6 +8,7 @@
 
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "uSetupFunc.h"
@@ -39,12 +40,10 @@ TEST(RemovalFolder, WithoutTheRealProgramFilesNothingIsDeletedAndTheSystemSaysWh
       planted.push_back(folder + file);
     }
   }
-  struct TRemovePlanted {
-    ~TRemovePlanted() {
-      RemoveTree(GetSpecialFolder(CSIDL_APPDATA) + kProductFolder);
-      RemoveTree(TemporaryFolder() + kProductFolder);
-    }
-  } removePlanted;
+  TScopeExit removePlanted([] {
+    RemoveTree(GetSpecialFolder(CSIDL_APPDATA) + kProductFolder);
+    RemoveTree(TemporaryFolder() + kProductFolder);
+  });
 
   {
     // The registered folder leads through a file, so the shell cannot give it.

@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "Handles.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 
 namespace {
@@ -49,10 +50,7 @@ void RunWhileHandlingMessages(const std::function<void()>& aWork,
   // The thread uses what lies on this stack, so this function never leaves,
   // not even by a failure of its own, before the thread has ended. No ceiling
   // here: every wait of the removal itself is bounded.
-  struct TJoin {
-    HANDLE Thread;
-    ~TJoin() { WaitForSingleObject(Thread, INFINITE); }
-  } join{thread.Get()};
+  TScopeExit join([&thread] { WaitForSingleObject(thread.Get(), INFINITE); });
 
   const HANDLE handles[] = {thread.Get(), stepReported.Get()};
   for (;;) {

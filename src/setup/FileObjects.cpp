@@ -41,17 +41,6 @@ bool ReadFixedVersion(const std::wstring& aFileName, VS_FIXEDFILEINFO& aInfo) {
   return true;
 }
 
-// Opening the file, rather than reading its attributes, follows a link to what
-// it points at. No access is asked for, so no sharing mode stands in the way;
-// should the system refuse all the same, the attributes answer.
-bool FileExistsFollowingLinks(const std::wstring& aPath) {
-  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file) return GetLastError() == ERROR_SHARING_VIOLATION && FileExists(aPath);
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileInformationByHandle(file.Get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring ProgramsFolder() { return IncludeTrailingPathDelimiter(GetFolder(CSIDL_PROGRAMS, false)); }
 
 // Whether aTarget names a folder below the Programs folder aPrograms: a full
@@ -220,11 +209,11 @@ bool CreateShellLink(const std::wstring& AFileName, const std::wstring& AShortcu
   OleCheck(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                             reinterpret_cast<void**>(link.Put())));
   TComPtr<IPersistFile> file;
-  OleCheck(link.Get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put())));
-  link.Get()->SetWorkingDirectory(ExtractFilePath(AFileName).c_str());
-  link.Get()->SetArguments(AArguments.c_str());
-  link.Get()->SetDescription(ADescription.c_str());
-  link.Get()->SetPath(AFileName.c_str());
+  OleCheck(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put())));
+  link->SetWorkingDirectory(ExtractFilePath(AFileName).c_str());
+  link->SetArguments(AArguments.c_str());
+  link->SetDescription(ADescription.c_str());
+  link->SetPath(AFileName.c_str());
   ForceDirectories(ExtractFilePath(AShortcutFile));
-  return file.Get()->Save(AShortcutFile.c_str(), FALSE) == S_OK;
+  return file->Save(AShortcutFile.c_str(), FALSE) == S_OK;
 }

@@ -34,13 +34,13 @@ TShortcut ReadShortcut(const std::wstring& aLink) {
                              reinterpret_cast<void**>(link.Put())),
             S_OK);
   TComPtr<IPersistFile> file;
-  link.Get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
-  EXPECT_EQ(file.Get()->Load(aLink.c_str(), STGM_READ), S_OK) << ToNarrow(aLink);
+  link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
+  EXPECT_EQ(file->Load(aLink.c_str(), STGM_READ), S_OK) << ToNarrow(aLink);
   wchar_t text[4][INFOTIPSIZE] = {};
-  link.Get()->GetPath(text[0], INFOTIPSIZE, nullptr, SLGP_RAWPATH);
-  link.Get()->GetArguments(text[1], INFOTIPSIZE);
-  link.Get()->GetDescription(text[2], INFOTIPSIZE);
-  link.Get()->GetWorkingDirectory(text[3], INFOTIPSIZE);
+  link->GetPath(text[0], INFOTIPSIZE, nullptr, SLGP_RAWPATH);
+  link->GetArguments(text[1], INFOTIPSIZE);
+  link->GetDescription(text[2], INFOTIPSIZE);
+  link->GetWorkingDirectory(text[3], INFOTIPSIZE);
   return {text[0], text[1], text[2], text[3]};
 }
 

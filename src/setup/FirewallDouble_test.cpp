@@ -109,9 +109,9 @@ void Register(const wchar_t* aProgId, IClassFactory* aFactory, DWORD& aCookie) {
 
 TFirewallDouble::TFirewallDouble()
     : FPolicy(new TRecordingObject), FProfile(new TRecordingObject), FApplications(new TRecordingObject) {
-  FProfile.Get()->Properties[L"FirewallEnabled"] = TOleVariant(true);
-  FProfile.Get()->Properties[L"AuthorizedApplications"] = TOleVariant(static_cast<IDispatch*>(FApplications.Get()));
-  FPolicy.Get()->Properties[L"CurrentProfile"] = TOleVariant(static_cast<IDispatch*>(FProfile.Get()));
+  FProfile->Properties[L"FirewallEnabled"] = TOleVariant(true);
+  FProfile->Properties[L"AuthorizedApplications"] = TOleVariant(static_cast<IDispatch*>(FApplications.Get()));
+  FPolicy->Properties[L"CurrentProfile"] = TOleVariant(static_cast<IDispatch*>(FProfile.Get()));
   Register(L"HNetCfg.FwMgr", new TFactory([this] {
              ++FManagersCreated;
              auto* manager = new TRecordingObject;
@@ -133,8 +133,8 @@ TFirewallDouble::~TFirewallDouble() {
   CoRevokeClassObject(FApplicationCookie);
   // The profile refers to the applications and the policy to the profile;
   // the loops are cut before the last references go.
-  FProfile.Get()->Properties.clear();
-  FPolicy.Get()->Properties.clear();
-  FApplications.Get()->Added.clear();
+  FProfile->Properties.clear();
+  FPolicy->Properties.clear();
+  FApplications->Added.clear();
   for (TRecordingObject* application : FCreated) application->Release();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "uSetup.h"
 
@@ -125,14 +126,7 @@ void TServiceControl::CloseServices() {
   if (FSentinel) SetSentinelHandle(nullptr);
 }
 
-bool TServiceControl::ServiceFileExists() const {
-  // Opening the file, rather than reading its attributes, follows a link to
-  // what it points at.
-  TOwnedKernelHandle file(CreateFileW(FFileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  return file && GetFileInformationByHandle(file.Get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool TServiceControl::ServiceFileExists() const { return FileExistsFollowingLinks(FFileName); }
 
 void TServiceControl::OpenIfClosed() {
   if (!Installed()) OpenServices();
@@ -276,10 +270,7 @@ void TServiceControl::Uninstall() {
 }
 
 void TServiceControl::ChangeStartType(TStartType StartType) {
-  struct TCloseAtEnd {
-    TServiceControl* Self;
-    ~TCloseAtEnd() { Self->CloseServices(); }
-  } closeAtEnd{this};
+  TScopeExit closeAtEnd([this] { CloseServices(); });
   OpenIfClosed();
   if (Installed())
     ChangeServiceConfigW(FService.Get(), SERVICE_NO_CHANGE, StartTypeCode(StartType), SERVICE_NO_CHANGE, nullptr,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ComObj.h"
 #include "Handles.h"
 
 namespace {
@@ -19,19 +20,6 @@ int ChannelDistance(uint32_t a, uint32_t b) {
 uint32_t FromColorRef(COLORREF aColor) {
   return (static_cast<uint32_t>(GetRValue(aColor)) << 16) | (GetGValue(aColor) << 8) | GetBValue(aColor);
 }
-
-class TComUse {
-public:
-  TComUse() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~TComUse() {
-    if (SUCCEEDED(FResult)) CoUninitialize();
-  }
-  TComUse(const TComUse&) = delete;
-  TComUse& operator=(const TComUse&) = delete;
-
-private:
-  HRESULT FResult;
-};
 
 TComPtr<IWICImagingFactory> ImagingFactory() {
   TComPtr<IWICImagingFactory> factory;
@@ -84,21 +72,21 @@ TPixels CaptureScreen(const RECT& aArea) {
 }
 
 bool SavePng(const TPixels& aPixels, const std::wstring& aPath) {
-  TComUse com;
+  TComApartment apartment;
   TComPtr<IWICImagingFactory> factory = ImagingFactory();
   if (!factory) return false;
   TComPtr<IWICStream> stream;
   TComPtr<IWICBitmapEncoder> encoder;
   TComPtr<IWICBitmapFrameEncode> frame;
-  if (FAILED(factory.Get()->CreateStream(stream.Put())) ||
-      FAILED(stream.Get()->InitializeFromFilename(aPath.c_str(), GENERIC_WRITE)) ||
-      FAILED(factory.Get()->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
-      FAILED(encoder.Get()->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder.Get()->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame.Get()->Initialize(nullptr)) ||
-      FAILED(frame.Get()->SetSize(static_cast<UINT>(aPixels.Width), static_cast<UINT>(aPixels.Height))))
+  if (FAILED(factory->CreateStream(stream.Put())) ||
+      FAILED(stream->InitializeFromFilename(aPath.c_str(), GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(static_cast<UINT>(aPixels.Width), static_cast<UINT>(aPixels.Height))))
     return false;
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (FAILED(frame.Get()->SetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) return false;
+  if (FAILED(frame->SetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) return false;
   const UINT stride = static_cast<UINT>(aPixels.Width) * 3;
   std::vector<BYTE> rows(static_cast<size_t>(stride) * aPixels.Height);
   for (size_t i = 0; i < aPixels.Bits.size(); ++i) {
@@ -106,31 +94,31 @@ bool SavePng(const TPixels& aPixels, const std::wstring& aPath) {
     rows[i * 3 + 1] = (aPixels.Bits[i] >> 8) & 0xFF;
     rows[i * 3 + 2] = (aPixels.Bits[i] >> 16) & 0xFF;
   }
-  return SUCCEEDED(frame.Get()->WritePixels(static_cast<UINT>(aPixels.Height), stride, static_cast<UINT>(rows.size()),
+  return SUCCEEDED(frame->WritePixels(static_cast<UINT>(aPixels.Height), stride, static_cast<UINT>(rows.size()),
                                       rows.data())) &&
-         SUCCEEDED(frame.Get()->Commit()) && SUCCEEDED(encoder.Get()->Commit());
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 TPixels LoadPng(const std::wstring& aPath) {
-  TComUse com;
+  TComApartment apartment;
   TComPtr<IWICImagingFactory> factory = ImagingFactory();
   if (!factory) return {};
   TComPtr<IWICBitmapDecoder> decoder;
   TComPtr<IWICBitmapFrameDecode> frame;
   TComPtr<IWICFormatConverter> converter;
   UINT width = 0, height = 0;
-  if (FAILED(factory.Get()->CreateDecoderFromFilename(aPath.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+  if (FAILED(factory->CreateDecoderFromFilename(aPath.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                                 decoder.Put())) ||
-      FAILED(decoder.Get()->GetFrame(0, frame.Put())) || FAILED(factory.Get()->CreateFormatConverter(converter.Put())) ||
-      FAILED(converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+      FAILED(decoder->GetFrame(0, frame.Put())) || FAILED(factory->CreateFormatConverter(converter.Put())) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
                                    WICBitmapPaletteTypeCustom)) ||
-      FAILED(converter.Get()->GetSize(&width, &height)))
+      FAILED(converter->GetSize(&width, &height)))
     return {};
   TPixels pixels;
   pixels.Width = static_cast<int>(width);
   pixels.Height = static_cast<int>(height);
   pixels.Bits.resize(static_cast<size_t>(width) * height);
-  if (FAILED(converter.Get()->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.Bits.size() * 4),
+  if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.Bits.size() * 4),
                                    reinterpret_cast<BYTE*>(pixels.Bits.data()))))
     return {};
   for (uint32_t& pixel : pixels.Bits) pixel &= 0x00FFFFFF;

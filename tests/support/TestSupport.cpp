@@ -8,13 +8,10 @@
 
 #include "Handles.h"
 #include "LongPaths.h"
+#include "Processes.h"
 #include "SysUtils.h"
 
-std::wstring TestBinFolder() {
-  wchar_t path[MAX_PATH * 4];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return ExtractFilePath(std::wstring(path, length));
-}
+std::wstring TestBinFolder() { return ExtractFilePath(FullModuleFileName()); }
 
 TTempFolder::TTempFolder() {
   wchar_t temp[MAX_PATH + 1];
@@ -53,9 +50,11 @@ void RemoveTree(const std::wstring& aPath) {
 
 void WriteTextFile(const std::wstring& aPath, const std::string& aContent) {
   ForceDirectories(ExtractFilePath(aPath));
-  std::ofstream file(std::filesystem::path(aPath), std::ios::binary | std::ios::trunc);
-  file << aContent;
-  if (!file) ADD_FAILURE() << "cannot write " << ToNarrow(aPath);
+  try {
+    SaveBytesToFile(aPath, aContent);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 std::string ReadTextFile(const std::wstring& aPath) {
@@ -66,23 +65,20 @@ std::string ReadTextFile(const std::wstring& aPath) {
 namespace {
 
 DWORD StartAndWait(const wchar_t* aProgram, const std::wstring& aCommandLine, DWORD aTimeoutMs) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(aProgram, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  TStartedProcess started = StartProcess(aCommandLine, aProgram);
+  if (!started) {
     ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
     return static_cast<DWORD>(-1);
   }
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  const HANDLE process = started.Process.Get();
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process.Get(), aTimeoutMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process, aTimeoutMs) != WAIT_OBJECT_0) {
     ADD_FAILURE() << "timed out: " << ToNarrow(aCommandLine);
-    TerminateProcess(process.Get(), STILL_ACTIVE);
-    WaitForSingleObject(process.Get(), 5000);
+    TerminateProcess(process, STILL_ACTIVE);
+    WaitForSingleObject(process, 5000);
     return STILL_ACTIVE;
   }
-  GetExitCodeProcess(process.Get(), &code);
+  GetExitCodeProcess(process, &code);
   return code;
 }
 
@@ -98,11 +94,7 @@ DWORD RunProgramAndWait(const std::wstring& aProgram, const std::wstring& aArgum
 
 THeldFile::THeldFile(const std::wstring& aPath)
     : FHandle(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
-  if (FHandle == INVALID_HANDLE_VALUE) ADD_FAILURE() << "cannot hold " << ToNarrow(aPath) << ": " << GetLastError();
-}
-
-THeldFile::~THeldFile() {
-  if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+  if (!FHandle) ADD_FAILURE() << "cannot hold " << ToNarrow(aPath) << ": " << GetLastError();
 }
 
 namespace {
@@ -128,13 +120,7 @@ std::string UnixFileName(const std::wstring& aPath) {
 // Starts a Linux program under Wine. Wine hands back no process handle for it,
 // so the caller watches for the program's effect instead of waiting on it.
 void StartLinuxProgram(const std::wstring& aCommandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  if (!StartProcess(aCommandLine)) ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
 }
 
 bool IsFolderLink(const std::wstring& aPath) {
@@ -280,32 +266,31 @@ TFolderLink::~TFolderLink() {
 
 TSavedRegistryValue::TSavedRegistryValue(HKEY aRoot, const std::wstring& aKey, const std::wstring& aValueName)
     : FValueName(aValueName) {
-  if (RegCreateKeyExW(aRoot, aKey.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &FKey, nullptr) !=
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(aRoot, aKey.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, FKey.Put(),
+                      nullptr) != ERROR_SUCCESS) {
     ADD_FAILURE() << "cannot open " << ToNarrow(aKey);
-    FKey = nullptr;
+    FKey.Release();  // the call may have left anything there
     return;
   }
   DWORD size = 0;
-  FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, nullptr, &size) == ERROR_SUCCESS;
+  FHadValue = RegQueryValueExW(FKey.Get(), FValueName.c_str(), nullptr, &FType, nullptr, &size) == ERROR_SUCCESS;
   FData.resize(size);
   if (FHadValue)
-    FHadValue = RegQueryValueExW(FKey, FValueName.c_str(), nullptr, &FType, reinterpret_cast<BYTE*>(FData.data()),
-                                 &size) == ERROR_SUCCESS;
+    FHadValue = RegQueryValueExW(FKey.Get(), FValueName.c_str(), nullptr, &FType,
+                                 reinterpret_cast<BYTE*>(FData.data()), &size) == ERROR_SUCCESS;
 }
 
 TSavedRegistryValue::~TSavedRegistryValue() {
   if (!FKey) return;
   if (FHadValue)
-    RegSetValueExW(FKey, FValueName.c_str(), 0, FType, reinterpret_cast<const BYTE*>(FData.data()),
+    RegSetValueExW(FKey.Get(), FValueName.c_str(), 0, FType, reinterpret_cast<const BYTE*>(FData.data()),
                    static_cast<DWORD>(FData.size()));
   else
-    RegDeleteValueW(FKey, FValueName.c_str());
-  RegCloseKey(FKey);
+    RegDeleteValueW(FKey.Get(), FValueName.c_str());
 }
 
 bool TSavedRegistryValue::Set(const std::wstring& aValue, DWORD aType) {
-  return FKey && RegSetValueExW(FKey, FValueName.c_str(), 0, aType, reinterpret_cast<const BYTE*>(aValue.c_str()),
+  return FKey && RegSetValueExW(FKey.Get(), FValueName.c_str(), 0, aType, reinterpret_cast<const BYTE*>(aValue.c_str()),
                                 static_cast<DWORD>((aValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Handles.h"
+
 // The folder of the running test program, ending in "\": the build's bin folder,
 // where every program and fixture of the build lies.
 std::wstring TestBinFolder();
@@ -45,12 +47,11 @@ DWORD RunProgramAndWait(const std::wstring& aProgram, const std::wstring& aArgum
 class THeldFile {
 public:
   explicit THeldFile(const std::wstring& aPath);
-  ~THeldFile();
   THeldFile(const THeldFile&) = delete;
   THeldFile& operator=(const THeldFile&) = delete;
 
 private:
-  HANDLE FHandle;
+  TOwnedKernelHandle FHandle;
 };
 
 // A directory link at aLink (which must not exist) pointing at the folder
@@ -115,7 +116,7 @@ public:
   bool Set(const std::wstring& aValue, DWORD aType = REG_SZ);
 
 private:
-  HKEY FKey = nullptr;
+  TOwnedKey FKey;
   std::wstring FValueName;
   bool FHadValue = false;
   DWORD FType = REG_NONE;

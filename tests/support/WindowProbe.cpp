@@ -2,24 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "Processes.h"
 #include "SysUtils.h"
 
-TProgramRun::TProgramRun(const std::wstring& aCommandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &FInfo))
-    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
+TProgramRun::TProgramRun(const std::wstring& aCommandLine) : FStarted(StartProcess(aCommandLine)) {
+  if (!FStarted) ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
 }
 
 TProgramRun::~TProgramRun() {
-  if (!FInfo.hProcess) return;
-  if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(FInfo.hProcess, 1);
-    WaitForSingleObject(FInfo.hProcess, 5000);
+  const HANDLE process = FStarted.Process.Get();
+  if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
   }
-  CloseHandle(FInfo.hThread);
-  CloseHandle(FInfo.hProcess);
 }
 
 namespace {
@@ -53,13 +48,13 @@ std::vector<HWND> Children(HWND aWindow) {
 }  // namespace
 
 HWND TProgramRun::FindWindowNow(const std::wstring& aClass) const {
-  TSearch search{FInfo.dwProcessId, &aClass, nullptr};
+  TSearch search{FStarted.ProcessId, &aClass, nullptr};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
 HWND TProgramRun::FindAnyWindowNow(const std::wstring& aClass) const {
-  TSearch search{FInfo.dwProcessId, &aClass, nullptr, true};
+  TSearch search{FStarted.ProcessId, &aClass, nullptr, true};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
@@ -67,15 +62,16 @@ HWND TProgramRun::FindAnyWindowNow(const std::wstring& aClass) const {
 HWND TProgramRun::WaitForWindow(const std::wstring& aClass, DWORD aTimeoutMs) const {
   for (DWORD waited = 0;; waited += 50) {
     if (HWND window = FindWindowNow(aClass)) return window;
-    if (waited >= aTimeoutMs || WaitForSingleObject(FInfo.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
+    if (waited >= aTimeoutMs || WaitForSingleObject(FStarted.Process.Get(), 0) == WAIT_OBJECT_0) return nullptr;
     Sleep(50);
   }
 }
 
 DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) {
-  if (!FInfo.hProcess || WaitForSingleObject(FInfo.hProcess, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  const HANDLE process = FStarted.Process.Get();
+  if (!process || WaitForSingleObject(process, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(FInfo.hProcess, &code);
+  GetExitCodeProcess(process, &code);
   return code;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Processes.h"
+
 class TProgramRun {
 public:
   // Starts aCommandLine (the program's path first, quoted where needed).
@@ -17,7 +19,7 @@ public:
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
 
-  DWORD ProcessId() const { return FInfo.dwProcessId; }
+  DWORD ProcessId() const { return FStarted.ProcessId; }
   // A visible top-level window of the program whose class is aClass (any class
   // when empty); null when none appears within aTimeoutMs.
   HWND WaitForWindow(const std::wstring& aClass = L"", DWORD aTimeoutMs = 60000) const;
@@ -29,7 +31,7 @@ public:
   DWORD WaitForExit(DWORD aTimeoutMs = 120000);
 
 private:
-  PROCESS_INFORMATION FInfo{};
+  TStartedProcess FStarted;
 };
 
 std::wstring WindowText(HWND aWindow);

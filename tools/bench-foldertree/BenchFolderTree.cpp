@@ -35,10 +35,10 @@ int GFiles = 0;
 int GFolders = 0;
 
 void MakeFile(const std::wstring& aPath, const std::string& aContent) {
-  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  if (!file || !WriteFile(file.Get(), aContent.data(), static_cast<DWORD>(aContent.size()), &written, nullptr)) {
-    std::fprintf(stderr, "cannot write %s: %lu\n", ToNarrow(aPath).c_str(), GetLastError());
+  try {
+    SaveBytesToFile(aPath, aContent);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     std::exit(1);
   }
   ++GFiles;

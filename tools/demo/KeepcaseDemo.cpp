@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DefaultLanguage.h"
@@ -31,6 +32,7 @@
 #include "LangTranslator.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "Processes.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
@@ -57,16 +59,11 @@ const TDataFile kDataFiles[] = {
 };
 
 DWORD Run(const std::wstring& aCommandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return GetLastError();
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
-  WaitForSingleObject(process.Get(), 60000);
+  TStartedProcess started = StartProcess(aCommandLine);
+  if (!started) return GetLastError();
+  WaitForSingleObject(started.Process.Get(), 60000);
   DWORD code = 0;
-  GetExitCodeProcess(process.Get(), &code);
+  GetExitCodeProcess(started.Process.Get(), &code);
   return code;
 }
 
@@ -94,6 +91,16 @@ bool StartService(const wchar_t* aName) {
   return false;
 }
 
+bool WriteDemoFile(const std::wstring& aPath, std::string_view aContent) {
+  try {
+    SaveBytesToFile(aPath, aContent);
+    return true;
+  } catch (const Exception& e) {
+    Say(e.Message());
+    return false;
+  }
+}
+
 int Install(const std::vector<std::wstring>& aArguments) {
   const std::wstring bin = GetProgramPath(), folder = ProductFolder();
   ForceDirectories(folder);
@@ -109,10 +116,8 @@ int Install(const std::vector<std::wstring>& aArguments) {
   for (const TDataFile& file : kDataFiles) {
     std::wstring path = folder + file.Path;
     ForceDirectories(ExtractFilePath(path));
-    TOwnedKernelHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    WriteFile(handle.Get(), file.Content, static_cast<DWORD>(strlen(file.Content)), &written, nullptr);
-    handle.Reset();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // an earlier install's file may be read-only or hidden
+    if (!WriteDemoFile(path, file.Content)) return 1;
     SetFileAttributesW(path.c_str(), file.Attributes);
   }
   // The executables register their services themselves, as they do for the
@@ -131,10 +136,9 @@ int Install(const std::vector<std::wstring>& aArguments) {
   RegisterUninstall(true);
   // The installer keeps the language its user chose (Russian) as the machine's default.
   StoreDefaultLanguage(LangRu.ID);
-  HKEY key = nullptr;
+  TOwnedKey key;
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kProductKey) + L"\\Components").c_str(), 0, nullptr, 0,
-                  KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, nullptr, &key, nullptr);
-  if (key) RegCloseKey(key);
+                  KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, nullptr, key.Put(), nullptr);
   if (!started) Say(L"warning: the services did not both start");
   return started ? 0 : 1;
 }
@@ -271,25 +275,22 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   std::wstring line = L"\"" + ProductFolder() + L"uninstall.exe\"";
   for (size_t i = 1; i < aArguments.size(); ++i) line += L" " + aArguments[i];
   // Run from the product folder, as the list of installed programs runs it.
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
   auto begin = std::chrono::steady_clock::now();
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  TStartedProcess started = StartProcess(line);
+  if (!started) {
     Say(L"cannot start uninstall.exe: " + SysErrorMessage(GetLastError()));
     return 1;
   }
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
   bool marked = marker.empty();
-  while (WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT) {
-    if (!marked && HasVisibleWindow(info.dwProcessId)) {
-      CloseHandle(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  while (WaitForSingleObject(started.Process.Get(), 20) == WAIT_TIMEOUT) {
+    if (!marked && HasVisibleWindow(started.ProcessId)) {
+      WriteDemoFile(marker, {});
       marked = true;
     }
   }
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
   DWORD code = 0;
-  GetExitCodeProcess(process.Get(), &code);
+  GetExitCodeProcess(started.Process.Get(), &code);
   Say(L"uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " + std::to_wstring(elapsed.count()) +
       L" ms");
   // After a removal that succeeded, its helper copy takes the program off the

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "Handles.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 
@@ -17,11 +16,10 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring report = GetProgramName(false) + L"\n" + GetProgramName(true) + L"\n" + GetProgramPath() + L"\n" +
                         std::to_wstring(version.dwMajorVersion) + L"." + std::to_wstring(version.dwMinorVersion) +
                         L" " + std::to_wstring(version.dwPlatformId) + L"\n" + (IsVistaOrLater() ? L"1" : L"0") + L"\n";
-  std::string bytes = ToNarrow(report);
-  TOwnedKernelHandle file(CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size())
+  try {
+    SaveBytesToFile(argv[1], ToNarrow(report));
+  } catch (const Exception&) {
     return 2;
+  }
   return 0;
 }

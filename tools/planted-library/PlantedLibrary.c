@@ -10,7 +10,11 @@ BOOL WINAPI DllMain(HINSTANCE aInstance, DWORD aReason, LPVOID aReserved) {
     DWORD length = GetModuleFileNameW(aInstance, path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
       lstrcpyW(path + length, L".loaded");
-      CloseHandle(CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+      /* Plain C, linking nothing of the program's: a library planted under a
+         system library's name must not start the platform's units in its
+         loader call, so the one handle is closed by hand, at once. */
+      HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     }
   }
   return TRUE;

@@ -45,30 +45,10 @@ std::mutex GStatusLock;
 TOwnedKernelHandle GStopRequested;
 TOwnedKernelHandle GHeldFile;
 
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-std::wstring Wide(std::string_view aText) {
-  if (aText.empty()) return {};
-  int length = MultiByteToWideChar(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), result.data(), length);
-  return result;
-}
-
 // One write with FILE_APPEND_DATA, so lines of processes started at once do
 // not interleave.
 void RecordCall() {
-  TOwnedKernelHandle file(CreateFileW((OwnPath() + L".calls.txt").c_str(), FILE_APPEND_DATA,
+  TOwnedKernelHandle file(CreateFileW((FullModuleFileName() + L".calls.txt").c_str(), FILE_APPEND_DATA,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
@@ -81,7 +61,7 @@ void RecordCall() {
 // executable: a caller that can only say "/install /silent" (the sentinel's
 // self-registration) can still choose the service's behaviour.
 std::vector<std::wstring> InstallArgsFromFile() {
-  TOwnedKernelHandle file(CreateFileW((OwnPath() + L".install-args.txt").c_str(), GENERIC_READ,
+  TOwnedKernelHandle file(CreateFileW((FullModuleFileName() + L".install-args.txt").c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {};
@@ -89,16 +69,16 @@ std::vector<std::wstring> InstallArgsFromFile() {
   DWORD read = 0;
   if (!ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr)) return {};
   content.resize(read);
-  std::wstring line = L"x " + Wide(content);
+  std::wstring line = L"x " + ToWide(content);
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
+  TOwnedLocalMemory owner(arguments);
   std::vector<std::wstring> result;
   for (int i = 1; arguments && i < count; ++i) {
     std::wstring argument = arguments[i];
     while (!argument.empty() && argument.back() <= L' ') argument.pop_back();
     if (!argument.empty()) result.push_back(argument);
   }
-  if (arguments) LocalFree(arguments);
   return result;
 }
 
@@ -132,7 +112,7 @@ std::wstring DefaultName(const std::wstring& aPath) {
 
 TBehaviour ParseBehaviour(const std::vector<std::wstring>& aArguments) {
   TBehaviour behaviour;
-  behaviour.Name = DefaultName(OwnPath());
+  behaviour.Name = DefaultName(FullModuleFileName());
   std::wstring value;
   for (const std::wstring& argument : aArguments) {
     if (IsValueSwitch(argument, L"name", value)) behaviour.Name = value;
@@ -166,7 +146,7 @@ DWORD Install(const std::vector<std::wstring>& aArguments) {
   }
   for (const std::wstring& argument : InstallArgsFromFile()) serviceArguments.push_back(argument);
 
-  std::wstring line = unquoted ? OwnPath() : L"\"" + OwnPath() + L"\"";
+  std::wstring line = unquoted ? FullModuleFileName() : L"\"" + FullModuleFileName() + L"\"";
   for (const std::wstring& argument : serviceArguments) line += L" " + QuoteIfNeeded(argument);
   std::wstring name = ParseBehaviour(serviceArguments).Name;
 
