@@ -3,23 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "SysUtils.h"
+#include "TestSupport.h"
 
-TProgramRun::TProgramRun(const std::wstring& aCommandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &FInfo))
-    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
-}
+TProgramRun::TProgramRun(const std::wstring& aCommandLine)
+    : FProcess(StartProgram(aCommandLine)), FProcessId(FProcess ? GetProcessId(FProcess.Get()) : 0) {}
 
 TProgramRun::~TProgramRun() {
-  if (!FInfo.hProcess) return;
-  if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(FInfo.hProcess, 1);
-    WaitForSingleObject(FInfo.hProcess, 5000);
+  if (FProcess && WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(FProcess.Get(), 1);
+    WaitForSingleObject(FProcess.Get(), 5000);
   }
-  CloseHandle(FInfo.hThread);
-  CloseHandle(FInfo.hProcess);
 }
 
 namespace {
@@ -53,30 +46,39 @@ std::vector<HWND> Children(HWND aWindow) {
 }  // namespace
 
 HWND TProgramRun::FindWindowNow(const std::wstring& aClass) const {
-  TSearch search{FInfo.dwProcessId, &aClass, nullptr};
+  TSearch search{FProcessId, &aClass, nullptr};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
 HWND TProgramRun::FindAnyWindowNow(const std::wstring& aClass) const {
-  TSearch search{FInfo.dwProcessId, &aClass, nullptr, true};
+  TSearch search{FProcessId, &aClass, nullptr, true};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
 HWND TProgramRun::WaitForWindow(const std::wstring& aClass, DWORD aTimeoutMs) const {
-  for (DWORD waited = 0;; waited += 50) {
-    if (HWND window = FindWindowNow(aClass)) return window;
-    if (waited >= aTimeoutMs || WaitForSingleObject(FInfo.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-    Sleep(50);
-  }
+  HWND window = nullptr;
+  WaitUntil(
+      [&] {
+        window = FindWindowNow(aClass);
+        return window || WaitForSingleObject(FProcess.Get(), 0) == WAIT_OBJECT_0;
+      },
+      aTimeoutMs);
+  return window;
 }
 
-DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) {
-  if (!FInfo.hProcess || WaitForSingleObject(FInfo.hProcess, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-  DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(FInfo.hProcess, &code);
-  return code;
+DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) { return WaitForExitCode(FProcess.Get(), aTimeoutMs); }
+
+bool TProgramRun::ShowsWindowBeforeExit(const std::wstring& aClass, bool aHiddenToo, DWORD aTimeoutMs) {
+  bool seen = false;
+  WaitUntil(
+      [&] {
+        seen = (aHiddenToo ? FindAnyWindowNow(aClass) : FindWindowNow(aClass)) != nullptr;
+        return seen || WaitForExit(0) != STILL_ACTIVE;
+      },
+      aTimeoutMs);
+  return seen;
 }
 
 std::wstring WindowText(HWND aWindow) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Handles.h"
+
 class TProgramRun {
 public:
   // Starts aCommandLine (the program's path first, quoted where needed).
@@ -17,7 +19,7 @@ public:
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
 
-  DWORD ProcessId() const { return FInfo.dwProcessId; }
+  DWORD ProcessId() const { return FProcessId; }
   // A visible top-level window of the program whose class is aClass (any class
   // when empty); null when none appears within aTimeoutMs.
   HWND WaitForWindow(const std::wstring& aClass = L"", DWORD aTimeoutMs = 60000) const;
@@ -27,9 +29,14 @@ public:
   HWND FindAnyWindowNow(const std::wstring& aClass) const;
   // The exit code once the program ends; STILL_ACTIVE if it runs past aTimeoutMs.
   DWORD WaitForExit(DWORD aTimeoutMs = 120000);
+  // Watches the program until it ends, for up to aTimeoutMs: whether a
+  // top-level window of class aClass (any class when empty; hidden ones too
+  // with aHiddenToo) showed before. Stops looking at the first one seen.
+  bool ShowsWindowBeforeExit(const std::wstring& aClass = L"", bool aHiddenToo = false, DWORD aTimeoutMs = 120000);
 
 private:
-  PROCESS_INFORMATION FInfo{};
+  TOwnedKernelHandle FProcess;
+  DWORD FProcessId = 0;
 };
 
 std::wstring WindowText(HWND aWindow);
