@@ -254,7 +254,9 @@ TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) 
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
 
-  Sleep(2000);  // time a helper would have had
+  // The time a helper would have had: what is tested is that nothing happens
+  // within it, so there is no state to wait for.
+  Sleep(2000);
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));
   EXPECT_TRUE(HelperCopiesPending().empty());

@@ -197,6 +197,9 @@ TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
   WriteTextFile(target, "old");
   auto holder = std::make_unique<THeldFile>(target);
   std::thread release([&] {
+    // How long the holder keeps the file is the case under test: a program
+    // that lets go within the copy's retries. No state shows from outside
+    // that an attempt has failed, so there is nothing to wait for instead.
     Sleep(700);
     holder.reset();
   });

@@ -32,6 +32,7 @@
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
+#include "RunProcess.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
@@ -56,18 +57,17 @@ const TDataFile kDataFiles[] = {
     {L"Logs\\server.log", "log\r\n", FILE_ATTRIBUTE_NORMAL},
 };
 
+// Runs a program to its end through the toolkit's RunProcess: its exit code,
+// or the system's code when it cannot be started.
 DWORD Run(const std::wstring& aCommandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring line = aCommandLine;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return GetLastError();
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
-  WaitForSingleObject(process.Get(), 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(process.Get(), &code);
-  return code;
+  try {
+    return static_cast<DWORD>(RunProcess(aCommandLine, SW_SHOWDEFAULT, 0, true));
+  } catch (const EOSError& e) {
+    return e.ErrorCode();
+  } catch (const Exception& e) {  // it did not end in time
+    Say(e.Message());
+    return STILL_ACTIVE;
+  }
 }
 
 // Runs a service executable's self-registration. A service of that name that
@@ -271,6 +271,7 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   std::wstring line = L"\"" + ProductFolder() + L"uninstall.exe\"";
   for (size_t i = 1; i < aArguments.size(); ++i) line += L" " + aArguments[i];
   // Run from the product folder, as the list of installed programs runs it.
+  // Started here, not through RunProcess: its window is watched while it runs.
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
