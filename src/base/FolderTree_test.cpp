@@ -40,26 +40,9 @@ void Plant(const std::wstring& aRoot, const std::vector<TPlanted>& aEntries) {
 
 // Everything below aRoot by relative path, folders with a trailing "\". Links
 // are listed but not entered.
-void CollectTree(const std::wstring& aRoot, const std::wstring& aRelative, TTree& aTree) {
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(FindFirstFileW((aRoot + aRelative + L"*").c_str(), &data));
-  if (!find) return;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      aTree.insert(aRelative + name);
-      continue;
-    }
-    aTree.insert(aRelative + name + L"\\");
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) CollectTree(aRoot, aRelative + name + L"\\", aTree);
-  } while (FindNextFileW(find.Get(), &data));
-}
-
 TTree Tree(const std::wstring& aRoot) {
-  TTree tree;
-  CollectTree(ExtendedLengthPath(IncludeTrailingPathDelimiter(aRoot)), L"", tree);
-  return tree;
+  const std::vector<std::wstring> listed = ListTree(aRoot);
+  return TTree(listed.begin(), listed.end());
 }
 
 std::string Describe(const TTree& aTree) {

@@ -113,7 +113,7 @@ TEST(StartUpCatalogue, RaisesItsRowsByCode) {
       {4242, {}, typeid(EInternalException), L"Описание исключения с кодом 4242 не найдено."},
   };
   for (const TCase& c : cases) {
-    TRaised raised = RaisedBy([&] { ExceptionsCollection().RaiseException(c.Code, c.Data); });
+    TRaisedError raised = RaisedError([&] { ExceptionsCollection().RaiseException(c.Code, c.Data); });
     EXPECT_EQ(raised.Type, c.Class) << c.Code;
     EXPECT_EQ(raised.Code, c.Code == 4242 ? 9001 : c.Code);
     EXPECT_EQ(raised.Message, c.Message);
@@ -123,7 +123,7 @@ TEST(StartUpCatalogue, RaisesItsRowsByCode) {
 TEST(StartUpCatalogue, RefusesASecondRowForTenThousandTwelve) {
   TExceptionsCollection& catalogue = ExceptionsCollection();
   const int count = catalogue.Count();
-  TRaised raised = RaisedBy([] { RegisterException(EExceptionClass::Of<ERPCError>(), 10012, s_err_UrlIsEmpty); });
+  TRaisedError raised = RaisedError([] { RegisterException(EExceptionClass::Of<ERPCError>(), 10012, s_err_UrlIsEmpty); });
   EXPECT_EQ(raised.Type, typeid(EInternalException));
   EXPECT_EQ(raised.Code, 9002);
   EXPECT_EQ(raised.Message, L"Исключение с кодом 10012 уже зарегестрировано.");
@@ -135,11 +135,11 @@ TEST(StartUpCatalogue, UsesTheTemplateOfTheLanguageInEffectWhenRaising) {
   {
     TTranslated english(L"s_err_ElementNotExist", L"The element [%s] does not exist.",
                         L"Запрошенный элемент не существует. [%s]");
-    TRaised raised = RaisedBy([] { ExceptionsCollection().RaiseException(10012, {L"Pavlar82"}); });
+    TRaisedError raised = RaisedError([] { ExceptionsCollection().RaiseException(10012, {L"Pavlar82"}); });
     EXPECT_EQ(raised.Type, typeid(ECommonError));
     EXPECT_EQ(raised.Message, L"The element [Pavlar82] does not exist.");
   }
-  TRaised raised = RaisedBy([] { ExceptionsCollection().RaiseException(10012, {L"Pavlar82"}); });
+  TRaisedError raised = RaisedError([] { ExceptionsCollection().RaiseException(10012, {L"Pavlar82"}); });
   EXPECT_EQ(raised.Message, L"Запрошенный элемент не существует. [Pavlar82]");
 }
 

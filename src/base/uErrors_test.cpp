@@ -66,12 +66,12 @@ TEST(ExceptionsCollection, RaisesTheRegisteredClassWithItsCodeAndFormattedText) 
   collection.RegisterException(EExceptionClass::Of<ETestError>(), 10500, rsTestMessage);
   int privateCode = collection.RegisterExceptionMessage(rsTestPair);
 
-  TRaised raised = RaisedBy([&] { collection.RaiseException(10500, {L"ключ"}); });
+  TRaisedError raised = RaisedError([&] { collection.RaiseException(10500, {L"ключ"}); });
   EXPECT_EQ(raised.Type, typeid(ETestError));
   EXPECT_EQ(raised.Code, 10500);
   EXPECT_EQ(raised.Message, L"Тестовое сообщение [ключ]");
 
-  raised = RaisedBy([&] { collection.RaiseException(privateCode, {L"a", L"b"}); });
+  raised = RaisedError([&] { collection.RaiseException(privateCode, {L"a", L"b"}); });
   EXPECT_EQ(raised.Type, typeid(EPrivateException));
   EXPECT_EQ(raised.Code, 12000);
   EXPECT_EQ(raised.Message, L"[a] и [b]");
@@ -89,14 +89,14 @@ TEST(ExceptionsCollection, RaisesTheRegisteredClassWithItsCodeAndFormattedText) 
 TEST(ExceptionsCollection, AMissingCodeRaisesNineThousandOneNamingIt) {
   const std::wstring expected = L"Описание исключения с кодом 4242 не найдено.";
   TExceptionsCollection collection;
-  TRaised raised = RaisedBy([&] { collection.RaiseException(4242, {L"ignored"}); });
+  TRaisedError raised = RaisedError([&] { collection.RaiseException(4242, {L"ignored"}); });
   EXPECT_EQ(raised.Type, typeid(EInternalException));
   EXPECT_EQ(raised.Code, 9001);
   EXPECT_EQ(raised.Message, expected);
 
   // With the internal rows cleared away the answer is the same, and comes at once.
   collection.Clear();
-  raised = RaisedBy([&] { collection.RaiseException(4242); });
+  raised = RaisedError([&] { collection.RaiseException(4242); });
   EXPECT_EQ(raised.Type, typeid(EInternalException));
   EXPECT_EQ(raised.Code, 9001);
   EXPECT_EQ(raised.Message, expected);
@@ -105,7 +105,7 @@ TEST(ExceptionsCollection, AMissingCodeRaisesNineThousandOneNamingIt) {
 TEST(ExceptionsCollection, ADuplicateCodeRaisesNineThousandTwoAndKeepsTheTable) {
   TExceptionsCollection collection;
   collection.RegisterException(EExceptionClass::Of<ETestError>(), 10500, rsTestMessage);
-  TRaised raised = RaisedBy([&] {
+  TRaisedError raised = RaisedError([&] {
     collection.RegisterException(EExceptionClass::Of<EPrivateException>(), 10500, rsTestPair);
   });
   EXPECT_EQ(raised.Type, typeid(EInternalException));
@@ -118,7 +118,7 @@ TEST(ExceptionsCollection, ADuplicateCodeRaisesNineThousandTwoAndKeepsTheTable) 
   // Without its rows the catalogue still refuses, reporting 9002 as not found.
   collection.Clear();
   collection.RegisterException(EExceptionClass::Of<ETestError>(), 10500, rsTestMessage);
-  raised = RaisedBy([&] { collection.RegisterException(EExceptionClass::Of<ETestError>(), 10500, rsTestMessage); });
+  raised = RaisedError([&] { collection.RegisterException(EExceptionClass::Of<ETestError>(), 10500, rsTestMessage); });
   EXPECT_EQ(raised.Code, 9001);
   EXPECT_EQ(raised.Message, L"Описание исключения с кодом 9002 не найдено.");
   EXPECT_EQ(collection.Count(), 1);

@@ -188,7 +188,7 @@ TEST_F(DefaultLanguage, ALinkInPlaceOfTheSettingsFileIsLeftAlone) {
 
   // A symbolic link to a folder elsewhere.
   CreateDirectoryW((elsewhere / L"target").c_str(), nullptr);
-  TPlantedLink link(elsewhere / L"target", SettingsFile());
+  TFolderLink link(SettingsFile(), elsewhere / L"target");
   ASSERT_TRUE(link.Planted());
   ASSERT_TRUE(GetFileAttributesW(SettingsFile().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
   EXPECT_EQ(GetDefaultLanguage(), 1033);
@@ -204,14 +204,14 @@ TEST_F(DefaultLanguage, ASettingsFolderThatIsALinkIsNeitherOpenedToEveryoneNorWr
     const std::wstring Folder = ExcludeTrailingPathDelimiter(SettingsFolder());
     const std::wstring Kept = Folder + L".kept";
     ~TFolderSwap() {
-      if (DirectoryExists(Kept) && !EntryExists(Folder)) MoveFileW(Kept.c_str(), Folder.c_str());
+      if (DirectoryExists(Kept) && !FolderLists(ExtractFilePath(Folder), ExtractFileName(Folder))) MoveFileW(Kept.c_str(), Folder.c_str());
     }
   };
   TTempFolder elsewhere;  // outlives the link to it
   TFolderSwap swap;
   const std::vector<BYTE> accessBefore = AccessListBytes(elsewhere.Path());
   ASSERT_TRUE(MoveFileW(swap.Folder.c_str(), swap.Kept.c_str()));
-  TPlantedLink link(elsewhere.Path(), swap.Folder);
+  TFolderLink link(swap.Folder, elsewhere.Path());
   ASSERT_TRUE(link.Planted());
   ASSERT_TRUE(GetFileAttributesW(swap.Folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 
@@ -421,7 +421,7 @@ TSwap GSwap;
 void SwapFolderForLink(const std::wstring& aFolderPath) {
   EXPECT_EQ(ExcludeTrailingPathDelimiter(aFolderPath), GSwap.Folder);
   GSwap.Moved = MoveFileW(GSwap.Folder.c_str(), GSwap.Kept.c_str());
-  GSwap.Linked = GSwap.Moved && PlantLink(GSwap.Elsewhere, GSwap.Folder);
+  GSwap.Linked = GSwap.Moved && PlantFolderLink(GSwap.Folder, GSwap.Elsewhere);
 }
 
 }  // namespace
@@ -436,7 +436,7 @@ TEST_F(DefaultLanguage, AFolderSwappedForALinkAfterItsCheckLeavesEverythingElsew
   struct TPutBack {
     ~TPutBack() {
       SetSettingsFolderChecked(nullptr);
-      if (GSwap.Linked) RemoveLink(GSwap.Folder);
+      if (GSwap.Linked) RemoveFolderLink(GSwap.Folder);
       if (GSwap.Moved) MoveFileW(GSwap.Kept.c_str(), GSwap.Folder.c_str());
     }
   } putBack;

@@ -46,6 +46,9 @@ public:
   TComApartment(const TComApartment&) = delete;
   TComApartment& operator=(const TComApartment&) = delete;
 
+  // What CoInitializeEx answered: S_FALSE when the thread was already in one.
+  HRESULT Result() const { return FResult; }
+
 private:
   HRESULT FResult;
 };

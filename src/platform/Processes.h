@@ -20,5 +20,6 @@ struct TStartedProcess {
 // caller's console, folder and environment, inheriting no handles. aProgram,
 // when given, names the program file exactly, so a file without the ".exe"
 // extension runs too. On failure the result is empty and the thread's last
-// error says why.
-TStartedProcess StartProcess(const std::wstring& aCommandLine, const wchar_t* aProgram = nullptr);
+// error says why. aCreationFlags go to the system as they stand.
+TStartedProcess StartProcess(const std::wstring& aCommandLine, const wchar_t* aProgram = nullptr,
+                             DWORD aCreationFlags = 0);

@@ -15,19 +15,6 @@ const std::wstring kInstallError = L"Установка ДКР завершил�
 
 std::wstring Program(const wchar_t* aName) { return L"\"" + TestBinFolder() + aName + L"\""; }
 
-std::wstring SettingsFile() { return GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini"; }
-
-std::wstring StoredLanguage() {
-  wchar_t value[64] = {};
-  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", value, 64, SettingsFile().c_str());
-  return value;
-}
-
-void StoreLanguage(const wchar_t* aValue) {
-  ForceDirectories(ExtractFilePath(SettingsFile()));
-  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", aValue, SettingsFile().c_str());
-}
-
 bool HasIcon(HWND aDialog) {
   for (HWND child = GetWindow(aDialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (WindowClass(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return true;
@@ -78,10 +65,7 @@ TEST(Entry, ARunWithoutFailureShowsNoDialogAndEndsWith0) {
 
 TEST(Entry, ARemovalThatARestartFinishesShowsNoDialogAndEndsWith3010) {
   TProgramRun run(Program(L"entry-probe.exe") + L" /restart");
-  bool dialogSeen = false;
-  for (int polls = 0; polls < 3000 && !dialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
-    dialogSeen = run.FindWindowNow(L"#32770") != nullptr;
-  EXPECT_FALSE(dialogSeen);
+  EXPECT_FALSE(run.ShowsWindowBeforeExit(L"#32770", false, 60000));
   EXPECT_EQ(run.WaitForExit(), 3010u);
 }
 
@@ -100,11 +84,12 @@ TEST(Entry, LanguageSwitchesStoreRussianThenEnglish) {
       {L"--ru -ru:1 ru uninstall", L"1033", L"1033"},
       {L"\\NoOrvantisLogo -ru", L"1033", L"1049"},
   };
+  const TStoredLanguage found;
   for (const TCase& c : cases) {
     SCOPED_TRACE(ToNarrow(c.Arguments));
-    StoreLanguage(c.StoredBefore);
+    TStoredLanguage::Set(c.StoredBefore);
     EXPECT_EQ(RunAndWait(Program(L"uninstall.exe") + L" " + c.Arguments), 0u);
-    EXPECT_EQ(StoredLanguage(), c.StoredAfter);
+    EXPECT_EQ(TStoredLanguage::Get(), c.StoredAfter);
   }
 }
 

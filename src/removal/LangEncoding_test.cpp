@@ -9,27 +9,13 @@
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductFixture_test.h"
 #include "ProgramPaths.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "uSetupFunc.h"
 #include "WindowProbe.h"
-
-namespace {
-
-
-void RemoveProductLeftovers() {
-  RemoveService(kMainServiceName);
-  RemoveService(kSentinelServiceName);
-  RemoveTree(ProductFolder());
-  TOwnedKey parent;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
-      ERROR_SUCCESS)
-    RegDeleteTreeW(parent.Get(), kProductKeyName);
-}
-
-}  // namespace
 
 TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges) {
   // The title is read by the entry's first language change, the failure's
@@ -39,7 +25,7 @@ TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges
   const std::wstring failed = L"Удаление не выполнено.";
   const std::wstring text = L"!LanguageID=1049\r\n!LanguageName=Русский\r\nrs_setup_ApplicationTitle=" + title +
                             L"\r\nrs_setup_InstallError=" + failed + L"<BR>\r\n";
-  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
+  const TStoredLanguage found;
   struct TCase {
     const char* Encoding;
     std::string Bytes;
@@ -47,12 +33,12 @@ TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges
   const TCase cases[] = {{"code page 1251", ToNarrow(text, 1251)}, {"UTF-8", ToNarrow(text, CP_UTF8)}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Encoding);
-    RemoveProductLeftovers();
+    CleanProduct();
     TTempFolder folder;
     const std::wstring program = folder.Path() + L"uninstall.exe";
     ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
     WriteTextFile(folder.Path() + L"uninstall\\Russian.txt", c.Bytes);
-    WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+    TStoredLanguage::Set(L"1049");
     ASSERT_EQ(RunAndWait(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" install /refusestop"), 0u);
 
     TProgramRun run(L"\"" + program + L"\"");
@@ -68,5 +54,5 @@ TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges
     PressButton(dialog, ChildTexts(dialog).at(1));
     EXPECT_EQ(run.WaitForExit(), 1603u);
   }
-  RemoveProductLeftovers();
+  CleanProduct();
 }

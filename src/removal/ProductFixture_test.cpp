@@ -14,22 +14,6 @@
 
 namespace {
 
-void CollectRemaining(const std::wstring& aFolder, const std::wstring& aRelative, std::vector<std::wstring>& aFound) {
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(FindFirstFileW((aFolder + aRelative + L"*").c_str(), &data));
-  if (!find) return;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      aFound.push_back(aRelative + name + L"\\");
-      CollectRemaining(aFolder, aRelative + name + L"\\", aFound);
-    } else {
-      aFound.push_back(aRelative + name);
-    }
-  } while (FindNextFileW(find.Get(), &data));
-}
-
 std::wstring TempFolder() {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
@@ -55,17 +39,20 @@ bool IsHelperPath(const std::wstring& aPath) {
 
 }  // namespace
 
-void DeleteProductKey() {
+void DeleteProductKey(const wchar_t* aName) {
   TOwnedKey parent;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
       ERROR_SUCCESS)
-    RegDeleteTreeW(parent.Get(), kProductKeyName);
+    RegDeleteTreeW(parent.Get(), aName);
 }
 
-std::vector<std::wstring> Remaining(const std::wstring& aFolder) {
-  std::vector<std::wstring> found;
-  CollectRemaining(aFolder, L"", found);
-  return found;
+void WriteProgramViewValue(const std::wstring& aKey, const wchar_t* aName, const wchar_t* aValue) {
+  TOwnedKey key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, aKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, nullptr,
+                            key.Put(), nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key.Get(), aName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue),
+                 static_cast<DWORD>((wcslen(aValue) + 1) * sizeof(wchar_t)));
 }
 
 void InstallProduct(const std::wstring& aArguments) {

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "ProductConstants.h"
 #include "ProductRemains.h"  // ProductKeyExists
 #include "uSetupFunc.h"       // ProductFolder
 
-void DeleteProductKey();
-// Every file and folder left under aFolder, relative to it; folders end in "\".
-std::vector<std::wstring> Remaining(const std::wstring& aFolder);
+// Deletes the product's entry among the installed programs (or the entry
+// aName beside it) with its subkeys, in the registry view the program uses.
+void DeleteProductKey(const wchar_t* aName = kProductKeyName);
+// Writes the text value aName under HKLM\aKey in the program's view, creating
+// the key; fails the test when the key cannot be created.
+void WriteProgramViewValue(const std::wstring& aKey, const wchar_t* aName, const wchar_t* aValue);
 
 // Installs the demo product; aArguments go to the main executable's
 // self-registration. Fails the test when the product is not there afterwards.

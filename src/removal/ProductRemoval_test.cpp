@@ -3,6 +3,7 @@
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductFixture_test.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
@@ -12,15 +13,8 @@ namespace {
 // The product key as a 32-bit program sees it; deleted before and after each test.
 class UninstallKey : public testing::Test {
 protected:
-  void SetUp() override { Delete(); }
-  void TearDown() override { Delete(); }
-
-  static void Delete() {
-    TOwnedKey parent;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
-        ERROR_SUCCESS)
-      RegDeleteTreeW(parent.Get(), kProductKeyName);
-  }
+  void SetUp() override { DeleteProductKey(); }
+  void TearDown() override { DeleteProductKey(); }
 
   static TOwnedKey Open(const std::wstring& aKey, REGSAM aView = KEY_PROGRAM_VIEW) {
     TOwnedKey key;
@@ -35,15 +29,6 @@ protected:
       return L"<missing>";
     if (aType) *aType = type;
     return data;
-  }
-
-  static void Write(const std::wstring& aKey, const wchar_t* aName, const wchar_t* aValue) {
-    TOwnedKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, aKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW,
-                              nullptr, key.Put(), nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key.Get(), aName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue),
-                   static_cast<DWORD>((wcslen(aValue) + 1) * sizeof(wchar_t)));
   }
 
   const std::wstring uninstaller = GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM) + L"Keepcase\\uninstall.exe";
@@ -71,10 +56,11 @@ TEST_F(UninstallKey, RegisteringWritesTheStringsQuotedInTheProgramsView) {
 }
 
 TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesItsStringsAndKeepsTheRest) {
-  Write(kProductKey, L"DisplayName", L"old name");
-  Write(kProductKey, L"DisplayIcon", L"old icon");
-  Write(kProductKey, L"UnInstallString", L"C:\\Program Files (x86)\\Keepcase\\uninstall.exe");  // an older, bare one
-  Write(kProductKey, L"Publisher", L"kept");
+  WriteProgramViewValue(kProductKey, L"DisplayName", L"old name");
+  WriteProgramViewValue(kProductKey, L"DisplayIcon", L"old icon");
+  // An older uninstall string, written without quotes.
+  WriteProgramViewValue(kProductKey, L"UnInstallString", L"C:\\Program Files (x86)\\Keepcase\\uninstall.exe");
+  WriteProgramViewValue(kProductKey, L"Publisher", L"kept");
   RegisterUninstall(true);
   TOwnedKey key = Open(kProductKey);
   EXPECT_EQ(Value(key.Get(), L"DisplayName"), L"Орвантис: Сервер ДКР");
@@ -86,15 +72,13 @@ TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesItsStringsAndKeepsThe
 
 TEST_F(UninstallKey, UnregisteringDeletesTheKeyWithItsSubkeysAndLeavesItsSiblings) {
   const std::wstring sibling = std::wstring(kUninstallParentKey) + L"\\Corvane Suite Sibling";
-  Write(kProductKey, L"DisplayName", L"x");
-  Write(std::wstring(kProductKey) + L"\\Components\\Deep", L"Value", L"y");
-  Write(sibling, L"DisplayName", L"stays");
+  WriteProgramViewValue(kProductKey, L"DisplayName", L"x");
+  WriteProgramViewValue(std::wstring(kProductKey) + L"\\Components\\Deep", L"Value", L"y");
+  WriteProgramViewValue(sibling, L"DisplayName", L"stays");
   RegisterUninstall(false);
   EXPECT_FALSE(Open(kProductKey));
   EXPECT_TRUE(Open(sibling));
-  TOwnedKey parent;
-  RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put());
-  RegDeleteTreeW(parent.Get(), L"Corvane Suite Sibling");
+  DeleteProductKey(L"Corvane Suite Sibling");
 
   RegisterUninstall(false);  // a key already gone is not an error
   EXPECT_FALSE(Open(kProductKey));

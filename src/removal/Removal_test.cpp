@@ -44,9 +44,7 @@ protected:
 // Runs aCommandLine to its end; true in aDialogSeen when it showed a dialog.
 DWORD RunWatchingForDialogs(const std::wstring& aCommandLine, bool& aDialogSeen) {
   TProgramRun run(aCommandLine);
-  aDialogSeen = false;
-  for (int polls = 0; polls < 6000 && !aDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
-    aDialogSeen = run.FindWindowNow(L"#32770") != nullptr;
+  aDialogSeen = run.ShowsWindowBeforeExit(L"#32770");
   return run.WaitForExit();
 }
 
@@ -233,8 +231,8 @@ TEST_F(Removal, AFileHeldByAnotherProgramGoesAtTheRestartAndTheRunEndsWith3010) 
   EXPECT_EQ(ProductDeletionsPending(),
             (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));
   // The helper took the uninstaller; only what the restart deletes is left.
-  EXPECT_TRUE(WaitUntil([] { return Remaining(ProductFolder()).size() == 2; }));
-  EXPECT_EQ(Remaining(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
+  EXPECT_TRUE(WaitUntil([] { return ListTree(ProductFolder()).size() == 2; }));
+  EXPECT_EQ(ListTree(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
   EXPECT_EQ(HelperCopiesPending().size(), 2u);
 }
 
@@ -256,7 +254,9 @@ TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) 
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
 
-  Sleep(2000);  // time a helper would have had
+  // The time a helper would have had: what is tested is that nothing happens
+  // within it, so there is no state to wait for.
+  Sleep(2000);
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));
   EXPECT_TRUE(HelperCopiesPending().empty());
@@ -329,6 +329,9 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   TProgramRun run(Uninstaller());
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
+  // The reference shows the services' step; the window may come up before it.
+  ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 38)) == L"Остановка служб"; }))
+      << "the step line never named the services' stop";
   ASSERT_TRUE(WaitUntil(PaintedOnce(splash))) << "the one pass of message processing paints it";
 
   const LONG_PTR style = GetWindowLongPtrW(splash, GWL_STYLE);
@@ -372,10 +375,7 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
         << difference.Largest << "; the capture is bin/splash-captured.png";
   }
 
-  bool completionDialogSeen = false;
-  for (int polls = 0; polls < 6000 && !completionDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
-    completionDialogSeen = run.FindAnyWindowNow(L"TSetupComlite") != nullptr;
-  EXPECT_FALSE(completionDialogSeen);
+  EXPECT_FALSE(run.ShowsWindowBeforeExit(L"TSetupComlite", true));
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectProductGone();
 }
@@ -389,8 +389,8 @@ TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
   ASSERT_TRUE(ForceDirectories(folder.Path() + L"uninstall"));
   ASSERT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(),
                         (folder.Path() + L"uninstall\\English.txt").c_str(), FALSE));
-  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
-  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
 
   Install(kSlowStop);
   TProgramRun run(L"\"" + program + L"\" -en");
@@ -405,8 +405,5 @@ TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectProductGone();
 
-  wchar_t stored[16] = {};
-  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", stored, 16, settings.c_str());
-  EXPECT_STREQ(stored, L"1033");
-  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+  EXPECT_EQ(TStoredLanguage::Get(), L"1033");
 }

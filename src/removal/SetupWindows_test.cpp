@@ -279,10 +279,7 @@ TEST(SetupWindows, ARunShowsTheWordmarkUnlessTheSwitchHidesIt) {
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Удаление ДКР");
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 58)), L"");
     EXPECT_EQ(StoredWindowText(ChildAt(splash, 183, 58)), L"");
-    bool completionDialogSeen = false;  // looked for until the program has ended
-    for (int polls = 0; polls < 3000 && !completionDialogSeen && run.WaitForExit(20) == STILL_ACTIVE; ++polls)
-      completionDialogSeen = run.FindAnyWindowNow(L"TSetupComlite") != nullptr;
-    EXPECT_FALSE(completionDialogSeen);
+    EXPECT_FALSE(run.ShowsWindowBeforeExit(L"TSetupComlite", true, 60000));
     EXPECT_EQ(run.WaitForExit(), 0u);
   }
 }

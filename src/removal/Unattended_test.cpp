@@ -19,15 +19,6 @@
 
 namespace {
 
-
-
-void DeleteProductKey() {
-  TOwnedKey parent;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
-      ERROR_SUCCESS)
-    RegDeleteTreeW(parent.Get(), kProductKeyName);
-}
-
 std::wstring Quoted(const std::wstring& aText) { return L"\"" + aText + L"\""; }
 
 // A message as one log line holds it: every line break one space.
@@ -95,14 +86,16 @@ struct TWatchedRun {
 };
 
 void Watch(TProgramRun& aRun, TWatchedRun& aSeen, DWORD aTimeoutMs = 120000) {
-  for (DWORD waited = 0; waited < aTimeoutMs; waited += 20) {
-    aSeen.WindowSeen = aSeen.WindowSeen || aRun.FindWindowNow() != nullptr;
-    aSeen.SplashSeen = aSeen.SplashSeen || aRun.FindWindowNow(L"TLogo") != nullptr;
-    aSeen.DialogSeen = aSeen.DialogSeen || aRun.FindWindowNow(L"#32770") != nullptr;
-    if (aSeen.DialogSeen) return;  // nobody would close it; the run is ended with the test
-    aSeen.ExitCode = aRun.WaitForExit(20);
-    if (aSeen.ExitCode != STILL_ACTIVE) return;
-  }
+  WaitUntil(
+      [&] {
+        aSeen.WindowSeen = aSeen.WindowSeen || aRun.FindWindowNow() != nullptr;
+        aSeen.SplashSeen = aSeen.SplashSeen || aRun.FindWindowNow(L"TLogo") != nullptr;
+        aSeen.DialogSeen = aSeen.DialogSeen || aRun.FindWindowNow(L"#32770") != nullptr;
+        if (aSeen.DialogSeen) return true;  // nobody would close it; the run is ended with the test
+        aSeen.ExitCode = aRun.WaitForExit(0);
+        return aSeen.ExitCode != STILL_ACTIVE;
+      },
+      aTimeoutMs);
 }
 
 TWatchedRun RunWatched(const std::wstring& aCommandLine) {
@@ -136,21 +129,24 @@ public:
                                   nullptr, windowClass.hInstance, nullptr));
     ShowWindow(FWindow.Get(), SW_SHOWNA);
     UpdateWindow(FWindow.Get());
-    PumpFor(300);
+    // Up once the screen shows it: black all over the area.
+    const RECT area{0, 0, aArea.right - aArea.left, aArea.bottom - aArea.top};
+    WaitUntil([&] {
+      PumpMessages();
+      return !CaptureScreen(aArea).HasOtherThan(RGB(0, 0, 0), area, 8);
+    });
   }
   ~TCoverWindow() {
     FWindow.Reset();
-    PumpFor(100);
+    PumpMessages();
   }
   TCoverWindow(const TCoverWindow&) = delete;
   TCoverWindow& operator=(const TCoverWindow&) = delete;
 
 private:
-  static void PumpFor(DWORD aMilliseconds) {
-    for (ULONGLONG until = GetTickCount64() + aMilliseconds; GetTickCount64() < until; Sleep(10)) {
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
+  static void PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
   TOwnedWindow FWindow;
 };
@@ -373,9 +369,9 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
   HWND stepLine = nullptr;
-  for (int polls = 0; polls < 100 && !stepLine; ++polls, Sleep(20)) stepLine = ChildAt(splash, 105, 38);
+  WaitUntil([&] { return (stepLine = ChildAt(splash, 105, 38)) != nullptr; });
   ASSERT_NE(stepLine, nullptr);
-  for (int polls = 0; polls < 100 && StoredWindowText(stepLine).empty(); ++polls) Sleep(20);
+  WaitUntil([&] { return !StoredWindowText(stepLine).empty(); });
   EXPECT_EQ(StoredWindowText(stepLine), L"Остановка служб");
 
   // A message sent to it returns at once, again and again, while the service takes its time.
@@ -384,7 +380,7 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
     DWORD_PTR result = 0;
     EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0);
     EXPECT_LT(GetTickCount64() - sent, 1000u);
-    Sleep(300);
+    Sleep(300);  // the pings spread over the stop: the answers at any time are what is tested
   }
 
   // Covered by a black window and uncovered again, it paints itself anew.
@@ -394,7 +390,11 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
     TCoverWindow cover(frame);
     EXPECT_FALSE(CaptureScreen(frame).HasOtherThan(RGB(0, 0, 0), {0, 0, 381, 124}, 8)) << "the cover is up";
   }
-  Sleep(700);
+  const auto framed = [&](const TPixels& aShot) {
+    return aShot.Pixel(0, 0) == RGB(181, 181, 181) && aShot.HasOtherThan(RGB(0, 0, 0), {1, 1, 380, 123}, 8) &&
+           aShot.HasOtherThan(RGB(255, 255, 255), {105, 38, 361, 54});
+  };
+  WaitUntil([&] { return framed(CaptureScreen(frame)); });
   ASSERT_EQ(run.WaitForExit(0), STILL_ACTIVE) << "the service is still stopping";
   const TPixels shot = CaptureScreen(frame);
   EXPECT_EQ(shot.Pixel(0, 0), RGB(181, 181, 181)) << "the frame is back";
@@ -410,8 +410,8 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
 // "/notadmin". Its removal would fail with 1603 ("/fail:"); it never runs.
 TEST(UnattendedEntry, WithoutAdministratorRightsTheRunSaysSoAndTouchesNothing) {
   const std::wstring probe = Quoted(TestBinFolder() + L"entry-probe.exe") + L" /notadmin /fail:removed -en";
-  const std::wstring settings = GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"HelmEquipment\\Settings.ini";
-  WritePrivateProfileStringW(L"ML", L"!DefaultLanguage", L"1049", settings.c_str());
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
   {
     TProgramRun run(probe);
     EXPECT_EQ(DialogTextThenOk(run), rs_setup_UninstallAdminNeed.str());
@@ -427,7 +427,5 @@ TEST(UnattendedEntry, WithoutAdministratorRightsTheRunSaysSoAndTouchesNothing) {
   EXPECT_EQ(lines[1].Message, rs_setup_UninstallAdminNeed.str());
   EXPECT_EQ(lines[2].Message, L"exit code 1625");
 
-  wchar_t stored[16] = {};
-  GetPrivateProfileStringW(L"ML", L"!DefaultLanguage", L"", stored, 16, settings.c_str());
-  EXPECT_STREQ(stored, L"1049") << "the language switch was not stored either";
+  EXPECT_EQ(TStoredLanguage::Get(), L"1049") << "the language switch was not stored either";
 }

@@ -3,6 +3,7 @@
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductFixture_test.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -16,34 +17,17 @@ protected:
   void SetUp() override {
     RemoveService(kMainServiceName);
     RemoveService(kSentinelServiceName);
-    DeleteEntry();
+    DeleteProductKey();
   }
   void TearDown() override {
     EXPECT_TRUE(RemoveService(kMainServiceName));
     EXPECT_TRUE(RemoveService(kSentinelServiceName));
-    DeleteEntry();
+    DeleteProductKey();
   }
 
   // The product's entry among the installed programs: the removal deletes it
   // as its last step, so a run that ends at once leaves it.
-  static void WriteEntry() {
-    TOwnedKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW,
-                              nullptr, key.Put(), nullptr),
-              ERROR_SUCCESS);
-    const wchar_t name[] = L"gate test";
-    RegSetValueExW(key.Get(), L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof(name));
-  }
-  static bool EntryExists() {
-    TOwnedKey key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS;
-  }
-  static void DeleteEntry() {
-    TOwnedKey parent;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
-        ERROR_SUCCESS)
-      RegDeleteTreeW(parent.Get(), kProductKeyName);
-  }
+  static void WriteEntry() { WriteProgramViewValue(kProductKey, L"DisplayName", L"gate test"); }
 };
 
 struct TRunOutcome {
@@ -56,11 +40,8 @@ struct TRunOutcome {
 TRunOutcome RunWatched(const std::wstring& aCommandLine) {
   TRunOutcome outcome;
   TProgramRun run(aCommandLine);
-  for (int polls = 0; polls < 6000; ++polls) {  // 60 s at most
-    if (run.FindWindowNow()) outcome.ShowedWindow = true;
-    outcome.ExitCode = run.WaitForExit(10);
-    if (outcome.ExitCode != STILL_ACTIVE) break;
-  }
+  outcome.ShowedWindow = run.ShowsWindowBeforeExit(L"", false, 60000);
+  outcome.ExitCode = run.WaitForExit(60000);
   return outcome;
 }
 
@@ -103,16 +84,16 @@ TEST_F(VersionGate, EndsTheRunAtOnceOnlyForACurrentProductAndAProgramNotNamedUni
     EXPECT_EQ(outcome.ExitCode, 0u);
     if (c.EndsAtOnce) {
       EXPECT_FALSE(outcome.ShowedWindow);
-      EXPECT_TRUE(EntryExists()) << "nothing is removed";
+      EXPECT_TRUE(ProductKeyExists()) << "nothing is removed";
       EXPECT_EQ(OpenServiceError(kMainServiceName), 0u) << "the service stays";
       EXPECT_EQ(service->Starts(), 0);
     } else {
-      EXPECT_FALSE(EntryExists()) << "the removal ran to its end";
+      EXPECT_FALSE(ProductKeyExists()) << "the removal ran to its end";
       if (service) {
         EXPECT_TRUE(WaitForServiceGone(kMainServiceName)) << "the removal deleted the service";
       }
     }
     service.reset();
-    DeleteEntry();
+    DeleteProductKey();
   }
 }

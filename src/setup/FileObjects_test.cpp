@@ -9,7 +9,7 @@
 
 #include "BaseFolders.h"
 #include "Handles.h"
-#include "Raised_test.h"
+#include "RaisedError_test.h"
 #include "TestSupport.h"
 #include "uSetup.h"
 
@@ -197,6 +197,9 @@ TEST(File, CopyToWaitsForATargetHeldByAnotherProgram) {
   WriteTextFile(target, "old");
   auto holder = std::make_unique<THeldFile>(target);
   std::thread release([&] {
+    // How long the holder keeps the file is the case under test: a program
+    // that lets go within the copy's retries. No state shows from outside
+    // that an attempt has failed, so there is nothing to wait for instead.
     Sleep(700);
     holder.reset();
   });
@@ -272,27 +275,6 @@ TEST_F(ProgramsSubfolder, CreateLinkWithADescriptionMakesItTheArgumentsToo) {
   file.RemoveLink(Sub + L"\\Group");  // gone already: nothing happens
 }
 
-namespace {
-
-// Every file and folder under aFolder, relative to it, folders ending in "\".
-std::vector<std::wstring> TreeUnder(const std::wstring& aFolder, const std::wstring& aRelative = L"") {
-  std::vector<std::wstring> found;
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(FindFirstFileW((aFolder + aRelative + L"*").c_str(), &data));
-  if (!find) return found;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    found.push_back(aRelative + name + (folder ? L"\\" : L""));
-    if (folder)
-      for (const std::wstring& inner : TreeUnder(aFolder, aRelative + name + L"\\")) found.push_back(inner);
-  } while (FindNextFileW(find.Get(), &data));
-  return found;
-}
-
-}  // namespace
-
 TEST(File, RemoveLinkRefusesEverythingButAFolderBelowThePrograms) {
   // The user's Programs folder lies in a temporary folder for this test, so
   // that a delete that went too far would take only what the test planted.
@@ -304,7 +286,7 @@ TEST(File, RemoveLinkRefusesEverythingButAFolderBelowThePrograms) {
   TUserShellFolder redirect(L"Programs");
   ASSERT_TRUE(redirect.Set(ExcludeTrailingPathDelimiter(programs)));
   ASSERT_EQ(GetFolder(CSIDL_PROGRAMS, false), programs);
-  const std::vector<std::wstring> planted = TreeUnder(temp.Path());
+  const std::vector<std::wstring> planted = ListTree(temp.Path());
   const std::wstring refused = L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск».\r\n";
 
   TFile file(TestBinFolder() + L"version-1.0.0.0.exe");
@@ -314,14 +296,14 @@ TEST(File, RemoveLinkRefusesEverythingButAFolderBelowThePrograms) {
     TRaisedError raised = RaisedError([&] { file.RemoveLink(target); });
     EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
     EXPECT_EQ(raised.Message, refused + programs + target);
-    EXPECT_EQ(TreeUnder(temp.Path()), planted);
+    EXPECT_EQ(ListTree(temp.Path()), planted);
   }
 
   // A Programs folder the shell cannot give is a lone "\": the drive's root.
   ASSERT_TRUE(redirect.Set(L""));
   ASSERT_EQ(GetFolder(CSIDL_PROGRAMS, false), L"\\");
   EXPECT_EQ(RaisedError([&] { file.RemoveLink(L"Group"); }).Message, refused + L"\\Group");
-  EXPECT_EQ(TreeUnder(temp.Path()), planted);
+  EXPECT_EQ(ListTree(temp.Path()), planted);
 
   ASSERT_TRUE(redirect.Set(ExcludeTrailingPathDelimiter(programs)));
   file.RemoveLink(L"Group");

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "FirewallDouble_test.h"
-#include "Raised_test.h"
+#include "RaisedError_test.h"
 #include "StandInServices.h"
 #include "TestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "Handles.h"
+#include "RaisedError_test.h"
 #include "ResourceStrings.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
@@ -24,31 +25,6 @@ testing::Environment* const GServiceEnvironment = testing::AddGlobalTestEnvironm
 
 const std::wstring MainExe = L"Pavlar.exe";
 const std::wstring SentinelExe = L"PavlarSentinel.exe";
-
-// What an operation raised, if anything.
-struct TRaised {
-  bool Raised = false;
-  bool OSError = false;
-  DWORD ErrorCode = 0;
-  std::wstring Message;
-};
-
-template <typename F>
-TRaised RaisedBy(F aOperation) {
-  TRaised result;
-  try {
-    aOperation();
-  } catch (const EOSError& e) {
-    result = {true, true, e.ErrorCode(), e.Message()};
-  } catch (const Exception& e) {
-    result = {true, false, 0, e.Message()};
-  }
-  return result;
-}
-
-std::wstring OSErrorText(DWORD aCode) {
-  return L"System Error.  Code: " + std::to_wstring(aCode) + L".\r\n" + SysErrorMessage(aCode);
-}
 
 bool EndsWith(const std::wstring& aText, const std::wstring& aEnd) {
   return aText.size() >= aEnd.size() && aText.compare(aText.size() - aEnd.size(), aEnd.size(), aEnd) == 0;
@@ -173,10 +149,10 @@ TEST(ServiceControl, AStartTheSystemRefusesRaisesItsErrorAtOnce) {
   ASSERT_EQ(control.State(), ssDisabled);
 
   ULONGLONG started = GetTickCount64();
-  TRaised raised = RaisedBy([&] { control.Start(); });
-  EXPECT_TRUE(raised.OSError);
-  EXPECT_EQ(raised.ErrorCode, static_cast<DWORD>(ERROR_SERVICE_DISABLED));
-  EXPECT_EQ(raised.Message, OSErrorText(ERROR_SERVICE_DISABLED));
+  TRaisedError raised = RaisedError([&] { control.Start(); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+  EXPECT_EQ(raised.Code, static_cast<DWORD>(ERROR_SERVICE_DISABLED));
+  EXPECT_EQ(raised.Message, OSErrorMessage(ERROR_SERVICE_DISABLED));
   EXPECT_LT(GetTickCount64() - started, 2000u) << "no further attempts, no waiting";
   EXPECT_EQ(service.Starts(), 0);
   EXPECT_EQ(ServiceCurrentState(service.Name()), static_cast<DWORD>(SERVICE_STOPPED));
@@ -243,9 +219,8 @@ TEST(ServiceControl, StartGivesUpAfterTenAttempts) {
   TServiceControl control;
   control.SetName(service.Name());
 
-  TRaised raised = RaisedBy([&] { control.Start(); });
-  EXPECT_TRUE(raised.Raised);
-  EXPECT_FALSE(raised.OSError);
+  TRaisedError raised = RaisedError([&] { control.Start(); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
   EXPECT_EQ(raised.Message, L"Не удалось запустить службу.");
   EXPECT_EQ(service.Starts(), 10);
 }
@@ -257,10 +232,10 @@ TEST(ServiceControl, StartRaisesARefusedRequestAtOnce) {
   TServiceControl control;
   control.SetName(service.Name());
 
-  TRaised raised = RaisedBy([&] { control.Start(); });
-  EXPECT_TRUE(raised.OSError);
-  EXPECT_EQ(raised.ErrorCode, static_cast<DWORD>(ERROR_SERVICE_REQUEST_TIMEOUT));
-  EXPECT_EQ(raised.Message, OSErrorText(ERROR_SERVICE_REQUEST_TIMEOUT));
+  TRaisedError raised = RaisedError([&] { control.Start(); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+  EXPECT_EQ(raised.Code, static_cast<DWORD>(ERROR_SERVICE_REQUEST_TIMEOUT));
+  EXPECT_EQ(raised.Message, OSErrorMessage(ERROR_SERVICE_REQUEST_TIMEOUT));
   EXPECT_EQ(service.Starts(), 1) << "no second attempt";
   EXPECT_EQ(control.State(), ssStoped);
 }
@@ -334,10 +309,10 @@ TEST(ServiceControl, RefusedStopRaisesTheOSError) {
     TServiceControl control;
     control.SetName(service.Name());
 
-    TRaised raised = RaisedBy([&] { control.Stop(); });
-    EXPECT_TRUE(raised.OSError);
-    EXPECT_EQ(raised.ErrorCode, c.Code);
-    EXPECT_EQ(raised.Message, OSErrorText(c.Code));
+    TRaisedError raised = RaisedError([&] { control.Stop(); });
+    EXPECT_EQ(raised.Kind, TRaisedError::rkOSError);
+    EXPECT_EQ(raised.Code, c.Code);
+    EXPECT_EQ(raised.Message, OSErrorMessage(c.Code));
     EXPECT_TRUE(control.Installed());
   }
 }
@@ -349,10 +324,9 @@ TEST(ServiceControl, StopGivesUpOnAServiceStuckInStopPending) {
   control.SetName(service.Name());
 
   ULONGLONG started = GetTickCount64();
-  TRaised raised = RaisedBy([&] { control.Stop(); });
+  TRaisedError raised = RaisedError([&] { control.Stop(); });
   ULONGLONG waited = GetTickCount64() - started;
-  EXPECT_TRUE(raised.Raised);
-  EXPECT_FALSE(raised.OSError);
+  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
   EXPECT_EQ(raised.Message,
             L"Служба " + service.Name() + L" не отвечает: состояние «ожидает остановки» не изменилось за 30 с.");
   EXPECT_GE(waited, ServiceWaitCeilingMs);
@@ -378,8 +352,8 @@ TEST(ServiceControl, StartGivesUpOnAServiceStuckInStartPending) {
   control.SetWaitCeiling(2000);
   control.SetName(service.Name());
 
-  TRaised raised = RaisedBy([&] { control.Start(); });
-  EXPECT_FALSE(raised.OSError);
+  TRaisedError raised = RaisedError([&] { control.Start(); });
+  EXPECT_NE(raised.Kind, TRaisedError::rkOSError);
   EXPECT_EQ(raised.Message,
             L"Служба " + service.Name() + L" не отвечает: состояние «ожидает запуска» не изменилось за 2 с.");
   EXPECT_EQ(service.Starts(), 1);

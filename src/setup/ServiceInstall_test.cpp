@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "FirewallDouble_test.h"
-#include "Raised_test.h"
+#include "RaisedError_test.h"
 #include "StandInServices.h"
 #include "TestSupport.h"
 #include "uSetup.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Raised_test.h"
+#include "RaisedError_test.h"
 #include "StandInServices.h"
 #include "TestSupport.h"
 #include "uSetup.h"

@@ -2,7 +2,7 @@
 // in the program's order (the language unit, which the toolkit does not use,
 // left out), and with COM on the main thread, as the installer that shares the
 // toolkit has it.
-#include <objbase.h>
+#include <optional>
 
 #include "BaseUnits.h"
 #include "ComObj.h"
@@ -12,8 +12,10 @@
 
 namespace {
 
-void ComApartment_Initialization() { OleCheck(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
-void ComApartment_Finalization() { CoUninitialize(); }
+std::optional<TComApartment> GApartment;
+
+void ComApartment_Initialization() { OleCheck(GApartment.emplace().Result()); }
+void ComApartment_Finalization() { GApartment.reset(); }
 
 const TUnit kComApartment[] = {{"COM apartment", ComApartment_Initialization, ComApartment_Finalization}};
 

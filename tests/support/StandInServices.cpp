@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD PollMs = 20;
 constexpr DWORD GoneTimeoutMs = 10000;
 
 TOwnedServiceHandle Manager() { return TOwnedServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
@@ -56,19 +55,11 @@ DWORD ServiceCurrentState(const std::wstring& aName) {
 }
 
 bool WaitForServiceGone(const std::wstring& aName, DWORD aTimeoutMs) {
-  for (DWORD waited = 0;; waited += PollMs) {
-    if (OpenServiceError(aName) == ERROR_SERVICE_DOES_NOT_EXIST) return true;
-    if (waited >= aTimeoutMs) return false;
-    Sleep(PollMs);
-  }
+  return WaitUntil([&] { return OpenServiceError(aName) == ERROR_SERVICE_DOES_NOT_EXIST; }, aTimeoutMs);
 }
 
 bool WaitForServiceState(const std::wstring& aName, DWORD aState, DWORD aTimeoutMs) {
-  for (DWORD waited = 0;; waited += PollMs) {
-    if (ServiceCurrentState(aName) == aState) return true;
-    if (waited >= aTimeoutMs) return false;
-    Sleep(PollMs);
-  }
+  return WaitUntil([&] { return ServiceCurrentState(aName) == aState; }, aTimeoutMs);
 }
 
 std::wstring RegisteredCommandLine(const std::wstring& aName) {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,24 +63,32 @@ std::string ReadTextFile(const std::wstring& aPath) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+TStartedProcess StartProgram(const std::wstring& aCommandLine, const wchar_t* aProgram, DWORD aCreationFlags) {
+  TStartedProcess started = StartProcess(aCommandLine, aProgram, aCreationFlags);
+  if (!started) ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
+  return started;
+}
+
+DWORD WaitForExitCode(HANDLE aProcess, DWORD aTimeoutMs) {
+  if (!aProcess || WaitForSingleObject(aProcess, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(aProcess, &code);
+  return code;
+}
+
 namespace {
 
 DWORD StartAndWait(const wchar_t* aProgram, const std::wstring& aCommandLine, DWORD aTimeoutMs) {
-  TStartedProcess started = StartProcess(aCommandLine, aProgram);
-  if (!started) {
-    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
-    return static_cast<DWORD>(-1);
-  }
+  TStartedProcess started = StartProgram(aCommandLine, aProgram);
+  if (!started) return static_cast<DWORD>(-1);
   const HANDLE process = started.Process.Get();
-  DWORD code = STILL_ACTIVE;
   if (WaitForSingleObject(process, aTimeoutMs) != WAIT_OBJECT_0) {
     ADD_FAILURE() << "timed out: " << ToNarrow(aCommandLine);
     TerminateProcess(process, STILL_ACTIVE);
     WaitForSingleObject(process, 5000);
     return STILL_ACTIVE;
   }
-  GetExitCodeProcess(process, &code);
-  return code;
+  return WaitForExitCode(process, 0);
 }
 
 }  // namespace
@@ -119,9 +128,7 @@ std::string UnixFileName(const std::wstring& aPath) {
 
 // Starts a Linux program under Wine. Wine hands back no process handle for it,
 // so the caller watches for the program's effect instead of waiting on it.
-void StartLinuxProgram(const std::wstring& aCommandLine) {
-  if (!StartProcess(aCommandLine)) ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
-}
+void StartLinuxProgram(const std::wstring& aCommandLine) { StartProgram(aCommandLine); }
 
 bool IsFolderLink(const std::wstring& aPath) {
   DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(aPath).c_str());
@@ -217,6 +224,32 @@ bool FolderLists(const std::wstring& aFolder, const std::wstring& aName) {
   return false;
 }
 
+namespace {
+
+void CollectTree(const std::wstring& aRoot, const std::wstring& aRelative, std::vector<std::wstring>& aFound) {
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((aRoot + aRelative + L"*").c_str(), &data));
+  if (!find) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      aFound.push_back(aRelative + name);
+      continue;
+    }
+    aFound.push_back(aRelative + name + L"\\");
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) CollectTree(aRoot, aRelative + name + L"\\", aFound);
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+}  // namespace
+
+std::vector<std::wstring> ListTree(const std::wstring& aFolder) {
+  std::vector<std::wstring> found;
+  CollectTree(ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder)), L"", found);
+  return found;
+}
+
 TLinuxFile::TLinuxFile(const std::wstring& aFolder, const std::string& aName)
     : FUnixPath(UnixFileName(aFolder) + "/" + aName), FFolder(aFolder), FName(ToWide(aName)) {
   // Wine hands the arguments to a Linux program as they stand: no shell sees
@@ -239,29 +272,40 @@ bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs) {
   }
 }
 
-TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
-    : FLink(ExcludeTrailingPathDelimiter(aLink)) {
+bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget) {
+  const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
   if (RunningUnderWine()) {
     // Linux paths here come from the prefix and hold no quote or space that
     // would need escaping; Wine splits the command line like a Windows one.
-    StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aTarget)) + L"\" \"" + ToWide(UnixFileName(FLink)) + L"\"");
-  } else if (!CreateSymbolicLinkW(FLink.c_str(), ExcludeTrailingPathDelimiter(aTarget).c_str(),
+    StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aTarget)) + L"\" \"" + ToWide(UnixFileName(link)) + L"\"");
+  } else if (!CreateSymbolicLinkW(link.c_str(), ExcludeTrailingPathDelimiter(aTarget).c_str(),
                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-    ADD_FAILURE() << "cannot link " << ToNarrow(FLink) << ": " << GetLastError();
+    return false;
   }
-  if (!WaitUntil([&] { return IsFolderLink(FLink); }, 5000)) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
+  return WaitUntil([&] { return IsFolderLink(link); }, 5000);
+}
+
+bool RemoveFolderLink(const std::wstring& aLink) {
+  const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
+  if (RunningUnderWine())
+    StartLinuxProgram(L"/bin/rm -f \"" + ToWide(UnixFileName(link)) + L"\"");  // Wine's own calls would act on the target
+  else
+    RemoveDirectoryW(link.c_str());
+  return WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000);
+}
+
+TFolderLink::TFolderLink(const std::wstring& aLink, const std::wstring& aTarget)
+    : FLink(ExcludeTrailingPathDelimiter(aLink)), FPlanted(PlantFolderLink(aLink, aTarget)) {
+  if (!FPlanted) ADD_FAILURE() << "no folder link at " << ToNarrow(FLink);
 }
 
 TFolderLink::~TFolderLink() {
-  if (RunningUnderWine()) {
-    // Wine's own calls would act on the target; rm takes the link alone.
-    std::string link = UnixFileName(FLink);
-    StartLinuxProgram(L"/bin/rm -f \"" + ToWide(link) + L"\"");
-    if (!WaitUntil([&] { return GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000))
-      ADD_FAILURE() << "the link " << link << " stayed";
-  } else {
-    RemoveDirectoryW(FLink.c_str());
-  }
+  if (FPlanted && !RemoveFolderLink(FLink)) ADD_FAILURE() << "the link " << ToNarrow(FLink) << " stayed";
+}
+
+bool TFolderLink::Remove() {
+  FPlanted = FPlanted && !RemoveFolderLink(FLink);
+  return !FPlanted;
 }
 
 TSavedRegistryValue::TSavedRegistryValue(HKEY aRoot, const std::wstring& aKey, const std::wstring& aValueName)
@@ -331,4 +375,46 @@ TScratchDrive::~TScratchDrive() {
   const std::wstring root = std::wstring(1, FLetter ? FLetter : L'?') + L":\\";
   if (FLetter && !WaitUntil([&] { return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES; }))
     ADD_FAILURE() << "the drive link " << FLink << " stayed";
+}
+
+std::wstring SettingsFolder() {
+  wchar_t data[MAX_PATH] = {};
+  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data);
+  if (FAILED(result)) ADD_FAILURE() << "no common application-data folder: 0x" << std::hex << result;
+  return IncludeTrailingPathDelimiter(data) + L"HelmEquipment\\";
+}
+
+std::wstring SettingsFile() { return SettingsFolder() + L"Settings.ini"; }
+
+namespace {
+
+constexpr wchar_t kLanguageSection[] = L"ML";
+constexpr wchar_t kLanguageKey[] = L"!DefaultLanguage";
+
+}  // namespace
+
+TStoredLanguage::TStoredLanguage() {
+  // A value no stored language has tells a missing key from an empty one.
+  constexpr wchar_t missing[] = L"\x1F";
+  wchar_t value[64] = {};
+  GetPrivateProfileStringW(kLanguageSection, kLanguageKey, missing, value, 64, SettingsFile().c_str());
+  if (std::wstring(value) != missing) FFound = value;
+}
+
+TStoredLanguage::~TStoredLanguage() {
+  if (FFound)
+    Set(*FFound);
+  else if (FileExists(SettingsFile()))
+    WritePrivateProfileStringW(kLanguageSection, kLanguageKey, nullptr, SettingsFile().c_str());
+}
+
+std::wstring TStoredLanguage::Get() {
+  wchar_t value[64] = {};
+  GetPrivateProfileStringW(kLanguageSection, kLanguageKey, L"", value, 64, SettingsFile().c_str());
+  return value;
+}
+
+void TStoredLanguage::Set(const std::wstring& aValue) {
+  ForceDirectories(SettingsFolder());
+  WritePrivateProfileStringW(kLanguageSection, kLanguageKey, aValue.c_str(), SettingsFile().c_str());
 }

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Handles.h"
+#include "Processes.h"
 
 // The folder of the running test program, ending in "\": the build's bin folder,
 // where every program and fixture of the build lies.
@@ -36,6 +38,19 @@ std::string ReadTextFile(const std::wstring& aPath);
 // Names ending in a dot or a space and paths past MAX_PATH are reached too.
 void RemoveTree(const std::wstring& aPath);
 
+// Starts aCommandLine through the platform's StartProcess (the program being
+// its first token or, when given, aProgram named exactly). Returns the started
+// process, or an empty one after failing the test when it cannot be started;
+// the program runs on when the handles go. Tests start programs here rather
+// than through the toolkit's RunProcess: the layers below the toolkit cannot
+// link it, and a test wants a failure reported, not raised.
+TStartedProcess StartProgram(const std::wstring& aCommandLine, const wchar_t* aProgram = nullptr,
+                             DWORD aCreationFlags = 0);
+// The exit code once aProcess ends; STILL_ACTIVE when it runs past aTimeoutMs.
+// Waiting on the handle tells a program that ended with code 259 from one
+// that still runs.
+DWORD WaitForExitCode(HANDLE aProcess, DWORD aTimeoutMs);
+
 // Runs a command line, waits up to aTimeoutMs, and returns its exit code
 // (STILL_ACTIVE after a timeout, the process then terminated).
 DWORD RunAndWait(const std::wstring& aCommandLine, DWORD aTimeoutMs = 120000);
@@ -54,19 +69,32 @@ private:
   TOwnedKernelHandle FHandle;
 };
 
-// A directory link at aLink (which must not exist) pointing at the folder
-// aTarget, removed again when the object goes; the target is never touched.
-// Under Wine, whose own link calls create nothing, it is a Linux symbolic link
-// made by /bin/ln, which Wine shows as a folder with a reparse point.
+// Plants a directory link at aLink (which must not exist) pointing at the
+// folder aTarget; whether it shows as a folder link within 5 s. Under Wine,
+// whose own link calls create nothing, it is a Linux symbolic link made by
+// /bin/ln, which Wine shows as a folder with a reparse point.
+bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget);
+// Removes a link planted so, never its target; whether it is gone within 5 s.
+// Wine shows no trace of a link whose target is gone, so a link is removed
+// while its target exists.
+bool RemoveFolderLink(const std::wstring& aLink);
+
+// A planted folder link, removed again when the object goes; the target is
+// never touched. Declare it after the owner of its target, so the link goes
+// first. Fails the test when the link cannot be planted or removed.
 class TFolderLink {
 public:
   TFolderLink(const std::wstring& aLink, const std::wstring& aTarget);
   ~TFolderLink();
   TFolderLink(const TFolderLink&) = delete;
   TFolderLink& operator=(const TFolderLink&) = delete;
+  bool Planted() const { return FPlanted; }
+  // Removes the link now; whether it is gone.
+  bool Remove();
 
 private:
   std::wstring FLink;
+  bool FPlanted;
 };
 
 // A file made through Linux, for the tests that run under Wine: Linux allows
@@ -97,6 +125,11 @@ bool PathIsInFolder(const std::wstring& aPath, const std::wstring& aFolder);
 
 // Whether aFolder lists an entry named aName.
 bool FolderLists(const std::wstring& aFolder, const std::wstring& aName);
+// Every file and folder below aFolder by its path relative to it, folders
+// ending in "\", each folder just before what it holds, in the order the
+// system lists them. Links are listed but not entered. Names ending in a dot
+// or a space and paths past MAX_PATH are reached too.
+std::vector<std::wstring> ListTree(const std::wstring& aFolder);
 
 // Asks aCondition every 20 ms until it holds; false when aTimeoutMs passes
 // first. For states another process reaches in its own time.
@@ -151,4 +184,28 @@ public:
 private:
   wchar_t FLetter = 0;
   std::string FLink;
+};
+
+// The settings file the product's programs share on the machine:
+// "HelmEquipment\Settings.ini" under the common application-data folder. It
+// is spelled out here, apart from the program's own path, so that a wrong
+// name in the program shows.
+std::wstring SettingsFolder();  // ends in "\"
+std::wstring SettingsFile();
+
+// The language stored for the product's programs ("!DefaultLanguage" in the
+// settings file's "[ML]" section), put back as the test found it, or taken
+// out again when there was none, when the object goes.
+class TStoredLanguage {
+public:
+  TStoredLanguage();
+  ~TStoredLanguage();
+  TStoredLanguage(const TStoredLanguage&) = delete;
+  TStoredLanguage& operator=(const TStoredLanguage&) = delete;
+  // The stored value; empty when there is none.
+  static std::wstring Get();
+  static void Set(const std::wstring& aValue);
+
+private:
+  std::optional<std::wstring> FFound;
 };

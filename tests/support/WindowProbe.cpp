@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Processes.h"
 #include "SysUtils.h"
+#include "TestSupport.h"
 
-TProgramRun::TProgramRun(const std::wstring& aCommandLine) : FStarted(StartProcess(aCommandLine)) {
-  if (!FStarted) ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
-}
+TProgramRun::TProgramRun(const std::wstring& aCommandLine) : FStarted(StartProgram(aCommandLine)) {}
 
 TProgramRun::~TProgramRun() {
   const HANDLE process = FStarted.Process.Get();
@@ -60,19 +58,27 @@ HWND TProgramRun::FindAnyWindowNow(const std::wstring& aClass) const {
 }
 
 HWND TProgramRun::WaitForWindow(const std::wstring& aClass, DWORD aTimeoutMs) const {
-  for (DWORD waited = 0;; waited += 50) {
-    if (HWND window = FindWindowNow(aClass)) return window;
-    if (waited >= aTimeoutMs || WaitForSingleObject(FStarted.Process.Get(), 0) == WAIT_OBJECT_0) return nullptr;
-    Sleep(50);
-  }
+  HWND window = nullptr;
+  WaitUntil(
+      [&] {
+        window = FindWindowNow(aClass);
+        return window || WaitForSingleObject(FStarted.Process.Get(), 0) == WAIT_OBJECT_0;
+      },
+      aTimeoutMs);
+  return window;
 }
 
-DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) {
-  const HANDLE process = FStarted.Process.Get();
-  if (!process || WaitForSingleObject(process, aTimeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-  DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(process, &code);
-  return code;
+DWORD TProgramRun::WaitForExit(DWORD aTimeoutMs) { return WaitForExitCode(FStarted.Process.Get(), aTimeoutMs); }
+
+bool TProgramRun::ShowsWindowBeforeExit(const std::wstring& aClass, bool aHiddenToo, DWORD aTimeoutMs) {
+  bool seen = false;
+  WaitUntil(
+      [&] {
+        seen = (aHiddenToo ? FindAnyWindowNow(aClass) : FindWindowNow(aClass)) != nullptr;
+        return seen || WaitForExit(0) != STILL_ACTIVE;
+      },
+      aTimeoutMs);
+  return seen;
 }
 
 std::wstring WindowText(HWND aWindow) {

@@ -29,6 +29,10 @@ public:
   HWND FindAnyWindowNow(const std::wstring& aClass) const;
   // The exit code once the program ends; STILL_ACTIVE if it runs past aTimeoutMs.
   DWORD WaitForExit(DWORD aTimeoutMs = 120000);
+  // Watches the program until it ends, for up to aTimeoutMs: whether a
+  // top-level window of class aClass (any class when empty; hidden ones too
+  // with aHiddenToo) showed before. Stops looking at the first one seen.
+  bool ShowsWindowBeforeExit(const std::wstring& aClass = L"", bool aHiddenToo = false, DWORD aTimeoutMs = 120000);
 
 private:
   TStartedProcess FStarted;

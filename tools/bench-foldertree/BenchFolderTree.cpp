@@ -113,7 +113,9 @@ double MillisecondsSince(TClock::time_point aStart) {
 }
 
 // Runs a command line with its output thrown away and returns the wall time,
-// process start-up included. Gives up after ten minutes.
+// process start-up included. Gives up after ten minutes. Started by hand, not
+// through the toolkit's RunProcess: the bench links the base library alone,
+// and RunProcess gives the program this one's output.
 double TimeCommand(const std::wstring& aCommandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   TOwnedKernelHandle nul(

@@ -58,6 +58,8 @@ const TDataFile kDataFiles[] = {
     {L"Logs\\server.log", "log\r\n", FILE_ATTRIBUTE_NORMAL},
 };
 
+// Runs a program to its end: its exit code, or the system's code when it
+// cannot be started.
 DWORD Run(const std::wstring& aCommandLine) {
   TStartedProcess started = StartProcess(aCommandLine);
   if (!started) return GetLastError();

@@ -18,13 +18,8 @@ std::wstring NoteFile() { return TestBinFolder() + L"restart-phases-note.txt"; }
 // A program that holds the file until the restart ends it; it outlives this
 // test program on purpose.
 void StartHolder(const std::wstring& aRelative) {
-  std::wstring line = L"\"" + TestBinFolder() + L"keepcase-demo.exe\" hold \"" + aRelative + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                             &startup, &info));
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  ASSERT_TRUE(StartProgram(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" hold \"" + aRelative + L"\"", nullptr,
+                           CREATE_NO_WINDOW));
 }
 
 bool Held(const std::wstring& aPath) {
@@ -70,7 +65,7 @@ TEST(BeforeRestart, AHeldFileAndTheUninstallersHelperCopyWaitForTheRestart) {
   EXPECT_TRUE(WaitUntil([] {
     return !FileExists(ProductFolder() + L"uninstall.exe") && !DirectoryExists(ProductFolder() + L"uninstall");
   }));
-  EXPECT_EQ(Remaining(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
+  EXPECT_EQ(ListTree(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
   EXPECT_EQ(ProductDeletionsPending(),
             (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));
   const std::vector<std::wstring> helper = HelperCopiesPending();
