@@ -26,6 +26,8 @@ std::wstring GetProgramPath();
 using TModuleFileNameSource = DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD);
 TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
+// Kept for the installer, which shares this library; the removal program runs
+// on Windows Vista and later only and asks neither.
 bool IsVistaOrLater();
 // The service's current-state code (SERVICE_STOPPED ... SERVICE_PAUSED), or -1
 // when the service cannot be looked at or its status cannot be read.

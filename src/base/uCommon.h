@@ -1,13 +1,8 @@
-// Common routines: the folder-tree routine and the optional long-path function.
+// Common routines: the folder-tree routine.
 #pragma once
 
 #include "FolderTree.h"
 
-#include <windows.h>
-
-// The system's long-path function, bound at start-up; null where the system lacks it.
-using TGetLongPathName = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
-extern TGetLongPathName GetLongPathNameProc;
-
+// Nothing to start or end: the unit keeps its place in the start-up list.
 void uCommon_Initialization();
 void uCommon_Finalization();

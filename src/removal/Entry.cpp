@@ -19,6 +19,7 @@
 #include "RunOptions.h"
 #include "SingleRemoval.h"
 #include "SysUtils.h"
+#include "VersionGate.h"
 #include "frmSetupLogo.h"
 #include "uRemovalRun.h"
 #include "uSetupFunc.h"

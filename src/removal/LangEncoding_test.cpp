@@ -9,6 +9,7 @@
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "StandInServices.h"
 #include "SysUtils.h"

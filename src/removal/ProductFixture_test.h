@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ProductRemains.h"  // ProductKeyExists
-#include "uSetupFunc.h"       // ProductFolder
+#include "ProductRemoval.h"  // ProductFolder
 
 void DeleteProductKey();
 // Every file and folder left under aFolder, relative to it; folders end in "\".

@@ -3,9 +3,9 @@
 #include "Handles.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 

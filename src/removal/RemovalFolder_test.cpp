@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
-#include "uSetupFunc.h"
 
 namespace {
 

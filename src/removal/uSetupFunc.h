@@ -1,9 +1,6 @@
-// The removal steps, the command-line switches and the version gate.
+// The removal program's registered messages and its command-line switches.
 #pragma once
 
-#include <string>
-
-#include "RemovalOutcome.h"
 #include "ResourceStrings.h"
 
 extern TResourceString rs_setup_CompareVersion, rs_setup_Driver, rs_setup_Service, rs_setup_Build,
@@ -25,22 +22,6 @@ bool HasNoLogoSwitch();
 bool HasCheckVersionSwitch();
 // Stores Russian for "ru", then English for "en" (each with "-" or "/").
 void ApplyLanguageSwitches();
-
-// Stops and deletes each of the product's services that is there, deletes its
-// files and folder. Raises when a part cannot be taken off; what was done
-// before stays done.
-TRemovalOutcome RemoveProduct();
-// Deletes the four product files, each with up to 200 attempts.
-void DeleteProductFiles();
-// Writes (true) or removes (false) the product's entry under the Uninstall key.
-void RegisterUninstall(bool ARegister);
-// The product folder under the Program Files folder, ending in "\".
-std::wstring ProductFolder();
-
-// The version gate: the installed product is not older than the one beside us.
-bool InstalledVersionIsCurrent();
-// The program's own file is named uninstall (any extension, any letter case).
-bool IsUninstallerName();
 
 void uSetupFunc_Initialization();
 void uSetupFunc_Finalization();

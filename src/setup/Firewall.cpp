@@ -20,8 +20,9 @@ TComPtr<IDispatch> CurrentProfile(IDispatch* aManager) {
 }  // namespace
 
 bool Firewall_ServiceRunning() {
-  const wchar_t* service = IsVistaOrLater() ? L"MpsSvc" : L"SharedAccess";
-  return GetServiceStatus(service) == SERVICE_RUNNING;
+  // The program runs on Windows Vista and later only (its manifest says so),
+  // where the firewall is this service.
+  return GetServiceStatus(L"MpsSvc") == SERVICE_RUNNING;
 }
 
 bool Firewall_Enabled() {

@@ -31,9 +31,9 @@
 #include "LangTranslator.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 
