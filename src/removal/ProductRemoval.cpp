@@ -110,7 +110,11 @@ void RegisterUninstall(bool ARegister) {
   TRegistry registry(KEY_ALL_ACCESS | KEY_PROGRAM_VIEW);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (ARegister) {
-    if (!registry.OpenKey(kProductKey, true)) return;
+    if (!registry.OpenKey(kProductKey, true)) {
+      const DWORD error = GetLastError();
+      const std::wstring key = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey;
+      throw EOSError(Format(rs_err_UninstallKeyNotCreated.c_str(), {key}), error);
+    }
     // Quoted: a path with spaces left bare would let a planted
     // "C:\Program.exe" run in the uninstaller's place.
     const std::wstring quoted = L"\"" + uninstaller + L"\"";

@@ -24,6 +24,7 @@ TResourceString rs_setup_Remains{L"На компьютере осталось:"}
 TResourceString rs_setup_RemainsService{L"служба %s"};
 TResourceString rs_setup_RemainsFolder{L"папка %s"};
 TResourceString rs_setup_RemainsKey{L"раздел реестра %s"};
+TResourceString rs_err_UninstallKeyNotCreated{L"Не удалось создать раздел реестра %s."};
 
 bool HasNoLogoSwitch() { return FindCmdLineSwitch(L"NoOrvantisLogo", L"-/\\"); }
 
@@ -53,6 +54,7 @@ void uSetupFunc_Initialization() {
   RegisterResourceString(&rs_setup_RemainsService, L"rs_setup_RemainsService");
   RegisterResourceString(&rs_setup_RemainsFolder, L"rs_setup_RemainsFolder");
   RegisterResourceString(&rs_setup_RemainsKey, L"rs_setup_RemainsKey");
+  RegisterResourceString(&rs_err_UninstallKeyNotCreated, L"rs_err_UninstallKeyNotCreated");
 }
 
 void uSetupFunc_Finalization() {}

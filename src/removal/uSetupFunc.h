@@ -15,6 +15,9 @@ extern TResourceString rs_err_FileNotRemoved, rs_err_FolderNotRemoved;
 // What remains after a removal that failed: the heading, then one line per
 // part, each naming a service, the folder or the registry key.
 extern TResourceString rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder, rs_setup_RemainsKey;
+// The product's key under the Uninstall key that could not be created: its
+// full path (the system's reason follows on the next line).
+extern TResourceString rs_err_UninstallKeyNotCreated;
 
 // "NoOrvantisLogo" with "-", "/" or "\".
 bool HasNoLogoSwitch();

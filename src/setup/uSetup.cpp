@@ -14,6 +14,7 @@ TResourceString rs_err_UpdateFileLists{
 
 TResourceString rs_err_LinkFolderRefused{
     L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск»."};
+TResourceString rs_err_FirewallFileNotFound{L"Программа не добавлена в исключения брандмауэра: файл %s не найден."};
 
 void uSetup_Initialization() {
   RegisterResourceString(&rs_err_ServiceStartError, L"rs_err_ServiceStartError");
@@ -26,6 +27,7 @@ void uSetup_Initialization() {
   RegisterResourceString(&rs_err_ProcessNotResponding, L"rs_err_ProcessNotResponding");
   RegisterResourceString(&rs_err_UpdateFileLists, L"rs_err_UpdateFileLists");
   RegisterResourceString(&rs_err_LinkFolderRefused, L"rs_err_LinkFolderRefused");
+  RegisterResourceString(&rs_err_FirewallFileNotFound, L"rs_err_FirewallFileNotFound");
 }
 
 void uSetup_Finalization() {}
