@@ -202,13 +202,12 @@ bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::fu
   while (aPending(aStatus.dwCurrentState)) {
     Sleep(ServiceStatePollMs);
     const SERVICE_STATUS now = aQuery();
-    if (now.dwCurrentState != aStatus.dwCurrentState || now.dwCheckPoint != aStatus.dwCheckPoint)
-      progressAt = GetTickCount64();
-    else if (GetTickCount64() - progressAt >= aWaitCeilingMs) {
-      aStatus = now;
-      return false;
-    }
+    const bool progress = now.dwCurrentState != aStatus.dwCurrentState || now.dwCheckPoint != aStatus.dwCheckPoint;
     aStatus = now;
+    if (progress)
+      progressAt = GetTickCount64();
+    else if (GetTickCount64() - progressAt >= aWaitCeilingMs)
+      return false;
   }
   return true;
 }
