@@ -5,13 +5,13 @@
 #include "BaseLog.h"
 #include "BaseLogger.h"
 #include "uCRC.h"
-#include "uCommon.h"
 #include "uConstAndTypes.h"
 #include "uErrors.h"
 #include "uModuleInfoImpl.h"
 
 // A unit whose shutdown would do nothing has none: the interface registry
 // frees every registration with itself, and the error unit the catalogue.
+// uCommon, which only gathers routines, has nothing to start or end.
 std::span<const TUnit> BaseUnits() {
   static const TUnit units[] = {
       {"BaseInterfaces", BaseInterfaces_Initialization, BaseInterfaces_Finalization},
@@ -22,7 +22,6 @@ std::span<const TUnit> BaseUnits() {
       {"uConstAndTypes", uConstAndTypes_Initialization, nullptr},
       {"uCRC", uCRC_Initialization, nullptr},
       {"uModuleInfoImpl", uModuleInfoImpl_Initialization, nullptr},
-      {"uCommon", uCommon_Initialization, uCommon_Finalization},
       {"BaseLogger", BaseLogger_Initialization, BaseLogger_Finalization},
       {"BaseLog", BaseLog_Initialization, nullptr},
   };

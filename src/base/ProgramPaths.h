@@ -27,6 +27,8 @@ std::wstring GetProgramPath();
 // paths put a double here. Returns the source it replaces.
 TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
+// Kept for the installer, which shares this library; the removal program runs
+// on Windows Vista and later only and asks neither.
 bool IsVistaOrLater();
 // The service's current-state code (SERVICE_STOPPED ... SERVICE_PAUSED), or -1
 // when the service cannot be looked at or its status cannot be read.

@@ -152,3 +152,15 @@ private:
   std::vector<TControl*> FControls;
   TOwnedGdiObject FBackground;  // the brush system controls are drawn on
 };
+
+// Builds a layout in code: a new control of type T named aName, owned by
+// aParent (which frees it) and placed on it at its design position (96 pixels
+// per inch).
+template <typename T>
+T* PlaceControl(TWinControl* aParent, const wchar_t* aName, int aLeft, int aTop, int aWidth, int aHeight) {
+  T* control = new T(aParent);
+  control->SetName(aName);
+  control->SetParent(aParent);
+  control->SetBounds(aLeft, aTop, aWidth, aHeight);
+  return control;
+}

@@ -54,8 +54,9 @@ int TIniFile::ReadInteger(const std::wstring& aSection, const std::wstring& aIde
 }
 
 void TIniFile::WriteString(const std::wstring& aSection, const std::wstring& aIdent, const std::wstring& aValue) {
-  if (!WritePrivateProfileStringW(aSection.c_str(), aIdent.c_str(), aValue.c_str(), FFileName.c_str()))
-    throw Exception(Format(SIniFileWriteError.c_str(), {FFileName}));
+  if (WritePrivateProfileStringW(aSection.c_str(), aIdent.c_str(), aValue.c_str(), FFileName.c_str())) return;
+  const DWORD error = GetLastError();
+  throw EOSError(Format(SIniFileWriteError.c_str(), {FFileName}), error);
 }
 
 void TIniFile::WriteInteger(const std::wstring& aSection, const std::wstring& aIdent, int aValue) {

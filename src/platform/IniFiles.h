@@ -23,7 +23,8 @@ public:
   // aDefault when it is missing or not a number.
   int ReadInteger(const std::wstring& aSection, const std::wstring& aIdent, int aDefault) const;
 
-  // Writes the value; raises "Unable to write to <file>" when the system cannot.
+  // Writes the value; raises EOSError "Unable to write to <file>", the
+  // system's reason on the next line, when the system cannot.
   void WriteString(const std::wstring& aSection, const std::wstring& aIdent, const std::wstring& aValue);
   void WriteInteger(const std::wstring& aSection, const std::wstring& aIdent, int aValue);
   // Removes the key; a key or file that is not there is no failure.

@@ -73,15 +73,30 @@ TEST(IniFiles, LongValuesAreReadWhole) {
   EXPECT_EQ(ini.ReadString(L"S", L"long", L""), value);
 }
 
-TEST(IniFiles, AFailedWriteRaisesUnableToWriteWithThePath) {
+TEST(IniFiles, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsReason) {
   TTempFolder folder;
-  const std::wstring path = folder / L"missing folder\\Settings.ini";
-  TIniFile ini(path);
-  try {
-    ini.WriteInteger(L"ML", L"!DefaultLanguage", 1033);
-    ADD_FAILURE() << "no failure";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), L"Unable to write to " + path);
+  CreateDirectoryW((folder / L"folder.ini").c_str(), nullptr);
+  WriteTextFile(folder / L"held.ini", "[ML]\r\n");
+  THeldFile held(folder / L"held.ini");
+  const struct {
+    const wchar_t* File;
+    DWORD Error;
+  } cases[] = {
+      {L"missing folder\\Settings.ini", ERROR_PATH_NOT_FOUND},
+      {L"folder.ini", ERROR_ACCESS_DENIED},
+      {L"held.ini", ERROR_SHARING_VIOLATION},
+  };
+  for (const auto& c : cases) {
+    const std::wstring path = folder / c.File;
+    SCOPED_TRACE(ToNarrow(path));
+    TIniFile ini(path);
+    try {
+      ini.WriteInteger(L"ML", L"!DefaultLanguage", 1033);
+      ADD_FAILURE() << "no failure";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.Error);
+      EXPECT_EQ(e.Message(), L"Unable to write to " + path + L"\r\n" + EOSError(c.Error).Message());
+    }
   }
 }
 

@@ -14,7 +14,10 @@ bool TRegistry::OpenKey(const std::wstring& aKey, bool aCanCreate) {
   LSTATUS status = aCanCreate ? RegCreateKeyExW(Base(), aKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, FAccess,
                                                 nullptr, key.Put(), nullptr)
                               : RegOpenKeyExW(Base(), aKey.c_str(), 0, FAccess, key.Put());
-  if (status != ERROR_SUCCESS) return false;
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));  // the key's owner keeps it across its close
+    return false;
+  }
   FCurrentKey = std::move(key);
   return true;
 }
@@ -28,7 +31,8 @@ bool TRegistry::KeyExists(const std::wstring& aKey) const {
 void TRegistry::WriteString(const std::wstring& aName, const std::wstring& aValue) {
   LSTATUS status = RegSetValueExW(Base(), aName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue.c_str()),
                                   static_cast<DWORD>((aValue.size() + 1) * sizeof(wchar_t)));
-  if (status != ERROR_SUCCESS) throw ERegistryException(Format(SRegSetDataFailed.c_str(), {aName}));
+  if (status != ERROR_SUCCESS)
+    throw ERegistryException(Format(SRegSetDataFailed.c_str(), {aName}), static_cast<DWORD>(status));
 }
 
 std::wstring TRegistry::ReadString(const std::wstring& aName) const {
@@ -50,12 +54,16 @@ bool TRegistry::ValueExists(const std::wstring& aName) const {
 bool TRegistry::DeleteKey(const std::wstring& aKey) {
   // The key is opened through the accessor's own view, so that the 64-bit
   // twin deletes in the 32-bit view like the shipped program.
+  auto failed = [](LSTATUS aStatus) {
+    SetLastError(static_cast<DWORD>(aStatus));
+    return aStatus != ERROR_SUCCESS;
+  };
   TOwnedKey key;
-  if (RegOpenKeyExW(Base(), aKey.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE |
-                                                 (FAccess & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)),
-                    key.Put()) != ERROR_SUCCESS)
+  if (failed(RegOpenKeyExW(Base(), aKey.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE |
+                                                        (FAccess & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)),
+                           key.Put())) ||
+      failed(RegDeleteTreeW(key.Get(), nullptr)))
     return false;
-  if (RegDeleteTreeW(key.Get(), nullptr) != ERROR_SUCCESS) return false;
   key.Reset();
-  return RegDeleteKeyExW(Base(), aKey.c_str(), FAccess & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), 0) == ERROR_SUCCESS;
+  return !failed(RegDeleteKeyExW(Base(), aKey.c_str(), FAccess & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), 0));
 }

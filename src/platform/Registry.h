@@ -9,10 +9,11 @@
 #include "Handles.h"
 #include "SysUtils.h"
 
-// A value that could not be written: "Failed to set data for '%s'".
-class ERegistryException : public Exception {
+// A value that could not be written: "Failed to set data for '%s'", the
+// system's error on the next line, its code kept.
+class ERegistryException : public EOSError {
 public:
-  using Exception::Exception;
+  using EOSError::EOSError;
 };
 
 extern TResourceString SRegSetDataFailed;
@@ -25,7 +26,8 @@ public:
   void SetRootKey(HKEY aRootKey);
 
   // Opens aKey under the root key, creating it (and missing parents) when
-  // aCanCreate; the key opened before is closed. False when it cannot be opened.
+  // aCanCreate; the key opened before is closed. False when it cannot be
+  // opened, the system's code then being the thread's last error.
   bool OpenKey(const std::wstring& aKey, bool aCanCreate);
   void CloseKey() { FCurrentKey.Reset(); }
   bool KeyExists(const std::wstring& aKey) const;
@@ -36,7 +38,8 @@ public:
   std::wstring ReadString(const std::wstring& aName) const;
   bool ValueExists(const std::wstring& aName) const;
   // Deletes aKey (relative to the open key, or the root when none is open)
-  // with all its subkeys and values. False when it could not be deleted.
+  // with all its subkeys and values. False when it could not be deleted, the
+  // system's code then being the thread's last error.
   bool DeleteKey(const std::wstring& aKey);
 
 private:

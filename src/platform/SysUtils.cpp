@@ -34,6 +34,10 @@ void Exception::SetMessage(std::wstring aMessage) {
 EOSError::EOSError(DWORD aErrorCode)
     : Exception(Format(SOSError.c_str(), {aErrorCode, SysErrorMessage(aErrorCode), L""})), FErrorCode(aErrorCode) {}
 
+EOSError::EOSError(const std::wstring& aWhatFailed, DWORD aErrorCode) : EOSError(aErrorCode) {
+  SetMessage(aWhatFailed + L"\r\n" + Message());
+}
+
 void RaiseLastOSError(DWORD aErrorCode) { throw EOSError(aErrorCode); }
 
 std::wstring IncludeTrailingPathDelimiter(std::wstring_view aPath) {

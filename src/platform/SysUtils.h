@@ -32,6 +32,9 @@ private:
 class EOSError : public Exception {
 public:
   explicit EOSError(DWORD aErrorCode);
+  // What failed, in the program's registered words, and on the next line the
+  // system's error as above.
+  EOSError(const std::wstring& aWhatFailed, DWORD aErrorCode);
   DWORD ErrorCode() const { return FErrorCode; }
 
 private:

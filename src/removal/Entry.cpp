@@ -20,6 +20,7 @@
 #include "SingleRemoval.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
+#include "VersionGate.h"
 #include "frmSetupLogo.h"
 #include "uRemovalRun.h"
 #include "uSetupFunc.h"

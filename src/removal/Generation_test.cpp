@@ -195,7 +195,8 @@ TEST_F(Generation, AFileThatCannotBeWrittenEndsTheRunWithTheWriteError) {
   TProgramRun run(L"\"" + Program() + L"\" -GenAll");
   HWND dialog = run.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(ChildTexts(dialog).at(0), L"Unable to write to " + LangFile());
+  EXPECT_EQ(ChildTexts(dialog).at(0),
+            L"Unable to write to " + LangFile() + L"\r\n" + EOSError(ERROR_ACCESS_DENIED).Message());
   PressButton(dialog, ChildTexts(dialog).at(1));
   EXPECT_EQ(run.WaitForExit(), 1603u);
   RemoveDirectoryW(LangFile().c_str());
@@ -213,7 +214,8 @@ TEST_F(Generation, AWriteThatFailsAtShutdownIsReportedAndEndsWith1603) {
   HWND dialog = run.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(WindowText(dialog), L"Установка Орвантис ПРВ");
-  EXPECT_EQ(ChildTexts(dialog).at(0), L"Unable to write to " + template_);
+  EXPECT_EQ(ChildTexts(dialog).at(0),
+            L"Unable to write to " + template_ + L"\r\n" + EOSError(ERROR_SHARING_VIOLATION).Message());
   held.reset();
   PressButton(dialog, ChildTexts(dialog).at(1));
   EXPECT_EQ(run.WaitForExit(), 1603u);

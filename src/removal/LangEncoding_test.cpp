@@ -10,6 +10,7 @@
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProductFixture_test.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "StandInServices.h"
 #include "SysUtils.h"

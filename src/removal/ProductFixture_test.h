@@ -12,7 +12,7 @@
 
 #include "ProductConstants.h"
 #include "ProductRemains.h"  // ProductKeyExists
-#include "uSetupFunc.h"       // ProductFolder
+#include "ProductRemoval.h"  // ProductFolder
 
 // Deletes the product's entry among the installed programs (or the entry
 // aName beside it) with its subkeys, in the registry view the program uses.

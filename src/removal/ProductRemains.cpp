@@ -10,6 +10,7 @@
 #include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"

@@ -1,5 +1,5 @@
-// The removal steps of uSetupFunc: services, product files, folder, and the
-// entry under the Uninstall key.
+#include "ProductRemoval.h"
+
 #include <windows.h>
 
 #include "FolderTree.h"
@@ -12,6 +12,7 @@
 #include "Registry.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
+#include "Retry.h"
 #include "SelfRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
@@ -36,6 +37,11 @@ void LogLeftovers(const TRemovalOutcome& aOutcome) {
   for (const std::wstring& service : aOutcome.ServicesDeletedAtRestart)
     LogStep(llWarning, L"Restart", L"service " + service + L": deleted, gone from the list at the next restart");
 }
+
+// A service process may still hold a file for a while after its service
+// stopped: every deletion is followed by a pause that gives it time to let
+// go, the last one included, before the file is looked for again.
+constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFoundFileMs, true};
 
 }  // namespace
 
@@ -82,23 +88,20 @@ TRemovalOutcome RemoveProduct() {
 
 void DeleteProductFiles() {
   for (const wchar_t* relative : kProductFiles) {
-    bool found = false, gone = false;
+    // The long form reaches the file however long the Program Files path is.
+    auto path = [relative] { return ExtendedLengthPath(ProgramFiles() + relative); };
+    bool found = false;
     int attempts = 0;
     DWORD lastError = ERROR_SUCCESS;
-    for (int attempt = 1; attempt <= kDeleteAttemptsPerFile && !gone; ++attempt) {
-      attempts = attempt;
-      // The long form reaches the file however long the Program Files path is.
-      const std::wstring path = ExtendedLengthPath(ProgramFiles() + relative);
-      if (FileExists(path)) {
-        found = true;
-        // A service process may still hold the file for a while after its
-        // service stopped; the pause gives it time to let go.
-        if (!DeleteFileW(path.c_str())) lastError = GetLastError();
-        Sleep(kPauseAfterFoundFileMs);
-      }
-      gone = !FileExists(path);
-    }
-    LogProductFile(relative, found, attempts, gone, lastError);
+    Retry(kProductFileRetries, [&] {
+      const std::wstring file = path();
+      if (!FileExists(file)) return aoDone;
+      found = true;
+      ++attempts;
+      if (!DeleteFileW(file.c_str())) lastError = GetLastError();
+      return aoFailedMayPass;
+    });
+    LogProductFile(relative, found, attempts, !FileExists(path()), lastError);
   }
 }
 
@@ -107,7 +110,11 @@ void RegisterUninstall(bool ARegister) {
   TRegistry registry(KEY_ALL_ACCESS | KEY_PROGRAM_VIEW);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (ARegister) {
-    if (!registry.OpenKey(kProductKey, true)) return;
+    if (!registry.OpenKey(kProductKey, true)) {
+      const DWORD error = GetLastError();
+      const std::wstring key = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey;
+      throw EOSError(Format(rs_err_UninstallKeyNotCreated.c_str(), {key}), error);
+    }
     // Quoted: a path with spaces left bare would let a planted
     // "C:\Program.exe" run in the uninstaller's place.
     const std::wstring quoted = L"\"" + uninstaller + L"\"";

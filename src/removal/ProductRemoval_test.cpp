@@ -4,9 +4,9 @@
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "ProductFixture_test.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 

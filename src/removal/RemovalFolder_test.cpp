@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
-#include "uSetupFunc.h"
 
 namespace {
 

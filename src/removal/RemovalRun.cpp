@@ -5,10 +5,10 @@
 
 #include "Entry.h"
 #include "ProductRemains.h"
+#include "ProductRemoval.h"
 #include "RemovalSteps.h"
 #include "SelfRemoval.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 

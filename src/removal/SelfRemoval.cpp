@@ -13,9 +13,9 @@
 #include "Leftovers.h"
 #include "LongPaths.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 

@@ -2,15 +2,9 @@
 
 #include "Handles.h"
 #include "SysUtils.h"
-#include "uSetup.h"
 #include "uSetupFunc.h"
 
 namespace {
-
-constexpr DWORD kPollMs = 20;
-// A service that has reported stopped may still be letting go of its files,
-// which the removal deletes next.
-constexpr DWORD kAfterStopPauseMs = 100;
 
 struct TService {
   std::wstring Name;
@@ -36,37 +30,22 @@ bool IsPending(DWORD aState) {
          aState == SERVICE_PAUSE_PENDING;
 }
 
-const TResourceString& PendingName(DWORD aState) {
-  return aState == SERVICE_STOP_PENDING || aState == SERVICE_PAUSE_PENDING ? rs_setup_ServiceStopPending
-                                                                          : rs_setup_ServiceStartPending;
-}
-
 [[noreturn]] void RaiseNotResponding(const TService& aService, DWORD aState, DWORD aWaitCeilingMs) {
-  RaiseNotRemoved(aService.Name, Format(rs_err_ServiceNotResponding.c_str(),
-                                        {aService.Name, PendingName(aState).str(), (aWaitCeilingMs + 999) / 1000}));
+  RaiseNotRemoved(aService.Name, ServiceNotRespondingText(aService.Name, aState, aWaitCeilingMs));
 }
 
-// Waits while the service is in a pending state, and returns the state it
-// settles in. As in the service controller, any change of state or checkpoint
-// counts as progress, and aWaitCeilingMs without progress ends the wait.
-SERVICE_STATUS WaitOutPending(const TService& aService, DWORD aWaitCeilingMs) {
-  SERVICE_STATUS status = Status(aService);
-  ULONGLONG progressAt = GetTickCount64();
-  while (IsPending(status.dwCurrentState)) {
-    Sleep(kPollMs);
-    SERVICE_STATUS now = Status(aService);
-    if (now.dwCurrentState != status.dwCurrentState || now.dwCheckPoint != status.dwCheckPoint)
-      progressAt = GetTickCount64();
-    else if (GetTickCount64() - progressAt >= aWaitCeilingMs)
-      RaiseNotResponding(aService, now.dwCurrentState, aWaitCeilingMs);
-    status = now;
-  }
+// Waits, by the service controller's rule, while the service is in any
+// pending state, and returns the state it settles in.
+SERVICE_STATUS WaitUntilSettled(const TService& aService, DWORD aWaitCeilingMs) {
+  SERVICE_STATUS status;
+  if (!WaitOutPending([&] { return Status(aService); }, IsPending, aWaitCeilingMs, status))
+    RaiseNotResponding(aService, status.dwCurrentState, aWaitCeilingMs);
   return status;
 }
 
 void RequestStop(const TService& aService, DWORD aWaitCeilingMs) {
   // A service that is starting cannot take a stop request before it has started.
-  if (WaitOutPending(aService, aWaitCeilingMs).dwCurrentState == SERVICE_STOPPED) return;
+  if (WaitUntilSettled(aService, aWaitCeilingMs).dwCurrentState == SERVICE_STOPPED) return;
   SERVICE_STATUS status{};
   if (!ControlService(aService.Handle.Get(), SERVICE_CONTROL_STOP, &status)) {
     DWORD error = GetLastError();
@@ -75,7 +54,7 @@ void RequestStop(const TService& aService, DWORD aWaitCeilingMs) {
 }
 
 void WaitForStopped(const TService& aService, DWORD aWaitCeilingMs) {
-  SERVICE_STATUS status = WaitOutPending(aService, aWaitCeilingMs);
+  SERVICE_STATUS status = WaitUntilSettled(aService, aWaitCeilingMs);
   // Settled, but not stopped: it took the request and went on running.
   if (status.dwCurrentState != SERVICE_STOPPED) RaiseNotResponding(aService, SERVICE_STOP_PENDING, aWaitCeilingMs);
 }
@@ -110,7 +89,7 @@ void StopAndDeleteServices(const std::vector<std::wstring>& aNames, DWORD aWaitC
   }
   for (const TService& service : found) RequestStop(service, aWaitCeilingMs);
   for (const TService& service : found) WaitForStopped(service, aWaitCeilingMs);
-  if (!found.empty()) Sleep(kAfterStopPauseMs);
+  if (!found.empty()) Sleep(ServiceAfterStopPauseMs);
   for (const TService& service : found) Delete(service);
 }
 
@@ -123,7 +102,7 @@ std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& a
   std::vector<std::wstring> stay;
   const ULONGLONG start = GetTickCount64();
   for (const std::wstring& name : aNames) {
-    while (listed(name) && GetTickCount64() - start < aWaitMs) Sleep(kPollMs);
+    while (listed(name) && GetTickCount64() - start < aWaitMs) Sleep(ServiceStatePollMs);
     if (listed(name)) stay.push_back(name);
   }
   return stay;

@@ -8,6 +8,7 @@
 #include "MachineView.h"
 #include "ProductFixture_test.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "ScreenCapture.h"
 #include "StandInServices.h"

@@ -1,11 +1,10 @@
-// The version gate of uSetupFunc: whether a run with "CheckVersionBeforeInstall"
-// may end at once.
+#include "VersionGate.h"
+
 #include "BaseLogFile.h"
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "uSetup.h"
-#include "uSetupFunc.h"
 
 bool InstalledVersionIsCurrent() {
   TServiceControl control;

@@ -1,6 +1,6 @@
 #include "fmSetupComplite.h"
 
-#include "FormLayout.h"
+#include "Controls.h"  // PlaceControl
 #include "LangGeneration.h"
 
 TSetupComlite::TSetupComlite(TComponent* aOwner) : TForm(aOwner) {

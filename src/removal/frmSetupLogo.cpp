@@ -1,6 +1,6 @@
 #include "frmSetupLogo.h"
 
-#include "FormLayout.h"
+#include "Controls.h"  // PlaceControl
 #include "LangGeneration.h"
 #include "uSetupFunc.h"
 

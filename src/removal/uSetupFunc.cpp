@@ -24,6 +24,7 @@ TResourceString rs_setup_Remains{L"На компьютере осталось:"}
 TResourceString rs_setup_RemainsService{L"служба %s"};
 TResourceString rs_setup_RemainsFolder{L"папка %s"};
 TResourceString rs_setup_RemainsKey{L"раздел реестра %s"};
+TResourceString rs_err_UninstallKeyNotCreated{L"Не удалось создать раздел реестра %s."};
 
 bool HasNoLogoSwitch() { return FindCmdLineSwitch(L"NoOrvantisLogo", L"-/\\"); }
 
@@ -40,5 +41,5 @@ void uSetupFunc_Initialization() {
                             rs_setup_InstallSuccess, rs_setup_InstallError, rs_setup_AdminNeed,
                             rs_setup_ApplicationTitle, rs_err_ServiceNotRemoved, rs_err_FileNotRemoved,
                             rs_err_FolderNotRemoved, rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder,
-                            rs_setup_RemainsKey);
+                            rs_setup_RemainsKey, rs_err_UninstallKeyNotCreated);
 }

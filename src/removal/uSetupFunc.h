@@ -1,9 +1,6 @@
-// The removal steps, the command-line switches and the version gate.
+// The removal program's registered messages and its command-line switches.
 #pragma once
 
-#include <string>
-
-#include "RemovalOutcome.h"
 #include "ResourceStrings.h"
 
 extern TResourceString rs_setup_CompareVersion, rs_setup_Driver, rs_setup_Service, rs_setup_Build,
@@ -18,6 +15,9 @@ extern TResourceString rs_err_FileNotRemoved, rs_err_FolderNotRemoved;
 // What remains after a removal that failed: the heading, then one line per
 // part, each naming a service, the folder or the registry key.
 extern TResourceString rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder, rs_setup_RemainsKey;
+// The product's key under the Uninstall key that could not be created: its
+// full path (the system's reason follows on the next line).
+extern TResourceString rs_err_UninstallKeyNotCreated;
 
 // "NoOrvantisLogo" with "-", "/" or "\".
 bool HasNoLogoSwitch();
@@ -25,21 +25,5 @@ bool HasNoLogoSwitch();
 bool HasCheckVersionSwitch();
 // Stores Russian for "ru", then English for "en" (each with "-" or "/").
 void ApplyLanguageSwitches();
-
-// Stops and deletes each of the product's services that is there, deletes its
-// files and folder. Raises when a part cannot be taken off; what was done
-// before stays done.
-TRemovalOutcome RemoveProduct();
-// Deletes the four product files, each with up to 200 attempts.
-void DeleteProductFiles();
-// Writes (true) or removes (false) the product's entry under the Uninstall key.
-void RegisterUninstall(bool ARegister);
-// The product folder under the Program Files folder, ending in "\".
-std::wstring ProductFolder();
-
-// The version gate: the installed product is not older than the one beside us.
-bool InstalledVersionIsCurrent();
-// The program's own file is named uninstall (any extension, any letter case).
-bool IsUninstallerName();
 
 void uSetupFunc_Initialization();

@@ -10,20 +10,22 @@
 #include "BaseFolders.h"
 #include "ComObj.h"
 #include "Handles.h"
+#include "Retry.h"
 #include "SysUtils.h"
 #include "uSetup.h"
 
 namespace {
 
 // A file held by another process (a service letting go of its executable)
-// usually frees it within a few seconds.
-constexpr int DeleteFailuresAllowed = 30;
+// usually frees it within a few seconds. The copy pauses after its last
+// failure too, as it always has.
+constexpr TRetryLimits DeleteRetries{30, 100, false};
 int CopyAttempts = 400;
-constexpr DWORD RetryPauseMs = 100;
+constexpr DWORD CopyPauseMs = 100;
 
-// Success, ERROR_INVALID_FUNCTION and ERROR_FILE_NOT_FOUND: nothing that
-// waiting could change.
-bool IsLastingFailure(DWORD aErrorCode) { return aErrorCode > ERROR_FILE_NOT_FOUND; }
+// Any failure but ERROR_INVALID_FUNCTION and ERROR_FILE_NOT_FOUND (and
+// success): those come from nothing that waiting could change.
+bool WaitingMayClear(DWORD aErrorCode) { return aErrorCode > ERROR_FILE_NOT_FOUND; }
 
 // The fixed part of the file's version resource; false when there is none.
 bool ReadFixedVersion(const std::wstring& aFileName, VS_FIXEDFILEINFO& aInfo) {
@@ -106,16 +108,15 @@ void TFile::Delete() {
   // the loop always spends its failures; a file that goes early only shortens
   // the pauses to the ones already taken.
   DWORD lastError = ERROR_SUCCESS;
-  for (int failures = 0;;) {
+  Retry(DeleteRetries, [&] {
     if (DeleteFileW(FName.c_str())) {
       lastError = ERROR_SUCCESS;
-      continue;
+      return aoRepeat;
     }
     lastError = GetLastError();
-    if (++failures == DeleteFailuresAllowed) break;
-    Sleep(RetryPauseMs);
-  }
-  if (IsLastingFailure(lastError) && Exist()) RaiseLastOSError(lastError);
+    return aoFailedMayPass;
+  });
+  if (WaitingMayClear(lastError) && Exist()) RaiseLastOSError(lastError);
 }
 
 void TFile::RaiseNotExist() const {
@@ -134,14 +135,14 @@ void TFile::CopyFileTo(TFile& aTarget) {
   aTarget.SetReadOnly(false);
   ForceDirectories(ExtractFilePath(aTarget.Name()));
   DWORD lastError = ERROR_SUCCESS;
-  for (int attempt = 0; attempt < CopyAttempts; ++attempt) {
-    if (CopyFileW(FName.c_str(), aTarget.Name().c_str(), FALSE)) return;
+  const bool copied = Retry({CopyAttempts, CopyPauseMs, true}, [&] {
+    if (CopyFileW(FName.c_str(), aTarget.Name().c_str(), FALSE)) return aoDone;
     lastError = GetLastError();
     // A target held by a running program may be freed shortly; the codes
     // below 3 do not come from a held file, and are tried again at once.
-    if (IsLastingFailure(lastError)) Sleep(RetryPauseMs);
-  }
-  RaiseLastOSError(lastError);
+    return WaitingMayClear(lastError) ? aoFailedMayPass : aoFailed;
+  });
+  if (!copied) RaiseLastOSError(lastError);
 }
 
 int SetCopyAttempts(int aAttempts) { return std::exchange(CopyAttempts, aAttempts); }

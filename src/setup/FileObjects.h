@@ -19,8 +19,6 @@ public:
 
   // A file, not a folder, at Name; a link counts by what it points to.
   bool Exist() const;
-  // Kept for callers; no file is ever reported blocked.
-  bool Blocked() const { return false; }
   // The third version part in the upper 16 bits, the fourth in the lower; 0
   // for a missing file or one without a version resource.
   DWORD Version() const;

@@ -90,7 +90,6 @@ TEST(File, ExistCountsFilesOnly) {
   EXPECT_FALSE(TFile(L"").Exist());
   THeldFile held(temp / L"a.txt");
   EXPECT_TRUE(TFile(temp / L"a.txt").Exist()) << "a file in use still exists";
-  EXPECT_FALSE(TFile(temp / L"a.txt").Blocked());
 }
 
 TEST(File, ReadOnlyTogglesOneBitAndIgnoresAMissingFile) {

@@ -6,6 +6,7 @@
 #include "FileObjects.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
+#include "uSetup.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ TComPtr<IDispatch> CurrentProfile(IDispatch* aManager) {
 }  // namespace
 
 bool Firewall_ServiceRunning() {
-  const wchar_t* service = IsVistaOrLater() ? L"MpsSvc" : L"SharedAccess";
-  return GetServiceStatus(service) == SERVICE_RUNNING;
+  // The program runs on Windows Vista and later only (its manifest says so),
+  // where the firewall is this service.
+  return GetServiceStatus(L"MpsSvc") == SERVICE_RUNNING;
 }
 
 bool Firewall_Enabled() {
@@ -37,9 +39,7 @@ bool Firewall_Enabled() {
 }
 
 void Firewall_SwitchProgramm(const std::wstring& AFileName, const std::wstring& AName, bool AEnabled) {
-  // A fixed text rather than a registered message: the installer shows it
-  // as it stands, whatever the interface language.
-  if (!TFile(AFileName).Exist()) throw Exception(L"Firewall_SwitchProgramm: Недостаточно прав");
+  if (!TFile(AFileName).Exist()) throw Exception(Format(rs_err_FirewallFileNotFound.c_str(), {AFileName}));
   TComPtr<IDispatch> manager = CreateOleObject(L"HNetCfg.FwMgr");
   TComPtr<IDispatch> profile = CurrentProfile(manager.Get());
   TComPtr<IDispatch> application = CreateOleObject(L"HNetCfg.FwAuthorizedApplication");

@@ -11,7 +11,10 @@
 
 namespace {
 
-const std::wstring NoCopyLiteral = L"Firewall_SwitchProgramm: Недостаточно прав";
+// A missing executable is reported as such, with its path.
+std::wstring NotFoundMessage(const std::wstring& aPath) {
+  return L"Программа не добавлена в исключения брандмауэра: файл " + aPath + L" не найден.";
+}
 
 // Runs aOperation on a thread that has not initialised COM: any firewall
 // object the operation tried to create would fail with CO_E_NOTINITIALIZED.
@@ -38,7 +41,7 @@ TEST(Firewall, WithItsServiceStoppedNoFirewallObjectIsCreated) {
   EXPECT_FALSE(enabled);
   EXPECT_EQ(raisedByEnabled.Kind, TRaisedError::rkNone);
   EXPECT_EQ(raisedByMissingFile.Kind, TRaisedError::rkPlain);
-  EXPECT_EQ(raisedByMissingFile.Message, NoCopyLiteral);
+  EXPECT_EQ(raisedByMissingFile.Message, NotFoundMessage(TestBinFolder() + L"no such file.exe"));
 }
 
 TEST(Firewall, WithItsServiceRunningTheSystemObjectsAreAsked) {
@@ -63,7 +66,8 @@ TEST(Firewall, WithItsServiceRunningTheSystemObjectsAreAsked) {
     EXPECT_EQ(raised.Kind, TRaisedError::rkOleError);
     EXPECT_EQ(raised.Code, CO_E_NOTINITIALIZED);
   }
-  EXPECT_EQ(raisedByMissingFile.Message, NoCopyLiteral);
+  EXPECT_EQ(raisedByMissingFile.Kind, TRaisedError::rkPlain);
+  EXPECT_EQ(raisedByMissingFile.Message, NotFoundMessage(exe + L".missing"));
 }
 
 TEST(Firewall, SwitchProgrammAddsOneEntryWithFiveProperties) {

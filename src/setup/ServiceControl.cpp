@@ -9,10 +9,6 @@
 namespace {
 
 constexpr int StartAttempts = 10;
-constexpr DWORD StatePollMs = 20;
-// After a stop request: the service has reported stopped, but its process may
-// still be letting go of its files; callers delete those files next.
-constexpr DWORD AfterStopPauseMs = 100;
 
 uintptr_t HandleValue(SC_HANDLE aHandle) {
   return aHandle ? reinterpret_cast<uintptr_t>(aHandle) : NoServiceHandle;
@@ -193,39 +189,52 @@ TServiceState TServiceControl::GetState() {
   return LiveState();
 }
 
-// The service control manager judges a pending service by whether its
-// checkpoint advances within its wait hint. We count any change of the
-// checkpoint as progress and allow up to FWaitCeilingMs between two changes,
-// whatever the hint says: a hint may be 0 or hours long, and the caller is a
-// person watching an installer. A service that keeps its own hints (30 s or
-// less) is thus never cut short.
-void TServiceControl::WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName) {
-  SERVICE_STATUS status;
-  if (LiveState(status) != aPending) return;
-  DWORD checkPoint = status.dwCheckPoint;
+bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
+                    DWORD aWaitCeilingMs, SERVICE_STATUS& aStatus) {
+  aStatus = aQuery();
   ULONGLONG progressAt = GetTickCount64();
-  for (;;) {
-    Sleep(StatePollMs);
-    if (LiveState(status) != aPending) return;
-    ULONGLONG now = GetTickCount64();
-    if (status.dwCheckPoint != checkPoint) {
-      checkPoint = status.dwCheckPoint;
-      progressAt = now;
-    } else if (now - progressAt >= FWaitCeilingMs) {
-      throw Exception(Format(rs_err_ServiceNotResponding.c_str(),
-                             {FName, aPendingName.str(), (FWaitCeilingMs + 999) / 1000}));
-    }
+  while (aPending(aStatus.dwCurrentState)) {
+    Sleep(ServiceStatePollMs);
+    const SERVICE_STATUS now = aQuery();
+    const bool progress = now.dwCurrentState != aStatus.dwCurrentState || now.dwCheckPoint != aStatus.dwCheckPoint;
+    aStatus = now;
+    if (progress)
+      progressAt = GetTickCount64();
+    else if (GetTickCount64() - progressAt >= aWaitCeilingMs)
+      return false;
   }
+  return true;
+}
+
+std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, DWORD aWaitCeilingMs) {
+  const TResourceString& pending = aPendingState == SERVICE_STOP_PENDING || aPendingState == SERVICE_PAUSE_PENDING
+                                       ? rs_setup_ServiceStopPending
+                                       : rs_setup_ServiceStartPending;
+  return Format(rs_err_ServiceNotResponding.c_str(), {aName, pending.str(), (aWaitCeilingMs + 999) / 1000});
+}
+
+void TServiceControl::WaitWhilePending(TServiceState aPending) {
+  SERVICE_STATUS status;
+  auto query = [this] {
+    SERVICE_STATUS now;
+    if (LiveState(now) == ssUnknown) now = SERVICE_STATUS();
+    return now;
+  };
+  // A state that reads otherwise (ssUnknown when the status cannot be read)
+  // ends the wait.
+  auto pending = [aPending](DWORD aState) { return ServiceStateOf(aState) == aPending; };
+  if (!WaitOutPending(query, pending, FWaitCeilingMs, status))
+    throw Exception(ServiceNotRespondingText(FName, status.dwCurrentState, FWaitCeilingMs));
 }
 
 void TServiceControl::WaitForStart() {
   if (!Installed() || LiveState() == ssRunning) return;
-  WaitWhilePending(ssStartPending, rs_setup_ServiceStartPending);
+  WaitWhilePending(ssStartPending);
 }
 
 void TServiceControl::WaitForStop() {
   if (!Installed() || LiveState() == ssStoped) return;
-  WaitWhilePending(ssStopPending, rs_setup_ServiceStopPending);
+  WaitWhilePending(ssStopPending);
 }
 
 void TServiceControl::Start() {
@@ -255,7 +264,7 @@ void TServiceControl::Stop() {
     if (FSentinel) ControlService(FSentinel.Get(), SERVICE_CONTROL_STOP, &status);
     WaitForStop();
   }
-  Sleep(AfterStopPauseMs);
+  Sleep(ServiceAfterStopPauseMs);
 }
 
 void TServiceControl::Uninstall() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,16 +40,35 @@ struct TServiceInfo {
   std::wstring lpDisplayName;
 };
 
-class TFile;  // the toolkit's file object
-// Held for callers; nothing in the toolkit calls it.
-using TOnBeforeCopy = bool (*)(TFile* Source, TFile* Target);
-
 // The value of a handle field that holds no handle.
 constexpr uintptr_t NoServiceHandle = UINTPTR_MAX;
 
 // How long a service may stay in a pending state without showing progress
 // before the waits give up.
 constexpr DWORD ServiceWaitCeilingMs = 30000;
+
+// How often a wait on a service reads its state again.
+constexpr DWORD ServiceStatePollMs = 20;
+// After a stop: the service has reported stopped, but its process may still
+// be letting go of its files, which callers delete next.
+constexpr DWORD ServiceAfterStopPauseMs = 100;
+
+// The wait rule for a service in a pending state. The service control manager
+// judges a pending service by whether its checkpoint advances within its wait
+// hint. Here any change of state or checkpoint counts as progress, and up to
+// aWaitCeilingMs may pass between two changes, whatever the hint says: a hint
+// may be 0 or hours long, and the caller is a person watching. A service that
+// keeps its own hints (30 s or less) is thus never cut short.
+//
+// Reads the status with aQuery, and again every ServiceStatePollMs while
+// aPending holds for its current state. True when the service settled, with
+// its last status in aStatus; false when it showed no progress for
+// aWaitCeilingMs, aStatus then being the status it stayed in.
+bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
+                    DWORD aWaitCeilingMs, SERVICE_STATUS& aStatus);
+// rs_err_ServiceNotResponding for a service that stayed in aPendingState
+// (SERVICE_STOP_PENDING...) for aWaitCeilingMs, the wait in whole seconds.
+std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, DWORD aWaitCeilingMs);
 
 // The state for a service's current-state code (SERVICE_STOPPED...), ssUnknown
 // for any other value.
@@ -113,8 +133,6 @@ public:
   TServiceState State() { return GetState(); }
   const std::wstring& ParamsInstallAdv() const { return FParamsInstallAdv; }
   void SetParamsInstallAdv(const std::wstring& Value) { FParamsInstallAdv = Value; }
-  TOnBeforeCopy OnBeforeCopy() const { return FOnBeforeCopy; }
-  void SetOnBeforeCopy(TOnBeforeCopy Value) { FOnBeforeCopy = Value; }
 
   // Seam for tests that cannot spend the whole ServiceWaitCeilingMs on a
   // service that makes no progress.
@@ -144,14 +162,13 @@ private:
   TServiceState LiveState(SERVICE_STATUS& aStatus);
   TServiceState LiveState();
   // Waits while the state reads aPending and the service shows progress.
-  void WaitWhilePending(TServiceState aPending, const TResourceString& aPendingName);
+  void WaitWhilePending(TServiceState aPending);
   void SetServiceHandle(SC_HANDLE aHandle);
   void SetSentinelHandle(SC_HANDLE aHandle);
 
   std::wstring FFileName;
   std::wstring FName;
   bool FDisabled = false;
-  TOnBeforeCopy FOnBeforeCopy = nullptr;
   std::wstring FSentinelName;
   std::wstring FSentinelFileName;
   std::wstring FParamsInstallAdv;

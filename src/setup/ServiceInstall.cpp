@@ -1,13 +1,16 @@
 // Self-registration of the service pair and deletion of its executables.
+#include <utility>
+
 #include "Firewall.h"
+#include "Retry.h"
 #include "RunProcess.h"
 #include "ServiceControl.h"
 #include "SysUtils.h"
 
 namespace {
 
-constexpr DWORD FileFailuresAllowed = 30;
-constexpr DWORD FileRetryPauseMs = 100;
+// Both executables share one budget of failures, 100 ms apart.
+constexpr TRetryLimits FileRetries{30, 100, false};
 
 std::wstring SelfRegistrationLine(const std::wstring& aExecutable) {
   return L"\"" + aExecutable + L"\" /install /silent";
@@ -36,18 +39,15 @@ void TServiceControl::DeleteFile() {
   // The processes of services that were just stopped may hold their files a
   // little longer; both files share one budget of failures. Once a file is
   // gone, each further attempt on it fails with file-not-found and counts.
-  DWORD failures = 0;
+  // The attempts take the main and the sentinel's file in turn.
   DWORD mainError = ERROR_SUCCESS;
-  for (;;) {
-    if (!::DeleteFileW(FFileName.c_str())) {
-      mainError = GetLastError();
-      if (++failures == FileFailuresAllowed) break;
-      Sleep(FileRetryPauseMs);
-    }
-    if (::DeleteFileW(FSentinelFileName.c_str())) continue;
-    if (++failures == FileFailuresAllowed) break;
-    Sleep(FileRetryPauseMs);
-  }
+  bool mainNext = true;
+  Retry(FileRetries, [&] {
+    const bool main = std::exchange(mainNext, !mainNext);
+    if (::DeleteFileW((main ? FFileName : FSentinelFileName).c_str())) return aoRepeat;
+    if (main) mainError = GetLastError();
+    return aoFailedMayPass;
+  });
   // Judged by the main file alone: when the budget ran out on the sentinel's
   // file-not-found, the last error said nothing about the main executable,
   // and a main executable still held went unreported.

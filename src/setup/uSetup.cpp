@@ -14,9 +14,11 @@ TResourceString rs_err_UpdateFileLists{
 
 TResourceString rs_err_LinkFolderRefused{
     L"Папка ярлыков не удалена: её путь должен вести в папку внутри папки «Программы» меню «Пуск»."};
+TResourceString rs_err_FirewallFileNotFound{L"Программа не добавлена в исключения брандмауэра: файл %s не найден."};
 
 void uSetup_Initialization() {
   REGISTER_RESOURCE_STRINGS(rs_err_ServiceStartError, rs_err_ServiceNotFound, rs_err_FileNotExist, rs_err_FileBlocked,
                             rs_err_ServiceNotResponding, rs_setup_ServiceStartPending, rs_setup_ServiceStopPending,
-                            rs_err_ProcessNotResponding, rs_err_UpdateFileLists, rs_err_LinkFolderRefused);
+                            rs_err_ProcessNotResponding, rs_err_UpdateFileLists, rs_err_LinkFolderRefused,
+                            rs_err_FirewallFileNotFound);
 }

@@ -16,6 +16,8 @@ extern TResourceString rs_err_ServiceNotResponding, rs_setup_ServiceStartPending
 extern TResourceString rs_err_ProcessNotResponding;
 // A shortcut folder that RemoveLink will not delete: its path follows on the next line.
 extern TResourceString rs_err_LinkFolderRefused;
+// An executable the firewall is to admit that is not there: its path.
+extern TResourceString rs_err_FirewallFileNotFound;
 // An update given files it cannot place: the service's name, the count of
 // target paths and the count of source paths.
 extern TResourceString rs_err_UpdateFileLists;

@@ -32,10 +32,10 @@
 #include "LangTranslator.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ProductRemoval.h"
 #include "Processes.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
 
 namespace {
 

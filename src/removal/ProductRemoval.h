@@ -1,0 +1,20 @@
+// Taking the product off the machine: its services, its files and folder, and
+// its entry under the Uninstall key.
+#pragma once
+
+#include <string>
+
+#include "RemovalOutcome.h"
+
+// Stops and deletes each of the product's services that is there, deletes its
+// files and folder. Raises when a part cannot be taken off; what was done
+// before stays done.
+TRemovalOutcome RemoveProduct();
+// Deletes the four product files, each with up to 200 attempts.
+void DeleteProductFiles();
+// Writes (true) or removes (false) the product's entry under the Uninstall key.
+// Writing raises, with the system's reason, when the key cannot be created or
+// a value cannot be written; removing is best effort.
+void RegisterUninstall(bool ARegister);
+// The product folder under the Program Files folder, ending in "\".
+std::wstring ProductFolder();
