@@ -1,13 +1,13 @@
 #include "Processes.h"
 
-TStartedProcess StartProcess(const std::wstring& aCommandLine, const wchar_t* aProgram, DWORD aCreationFlags) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
+TStartedProcess StartProcess(const std::wstring& aCommandLine, const TStartOptions& aOptions) {
+  STARTUPINFOW plain{};
+  plain.cb = sizeof(plain);
   PROCESS_INFORMATION info{};
   std::wstring line = aCommandLine;  // CreateProcessW may write into it
   TStartedProcess started;
-  if (!CreateProcessW(aProgram, line.data(), nullptr, nullptr, FALSE, aCreationFlags, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessW(aOptions.Program, line.data(), nullptr, nullptr, aOptions.InheritHandles, aOptions.CreationFlags,
+                      nullptr, aOptions.Folder, aOptions.StartupInfo ? aOptions.StartupInfo : &plain, &info))
     return started;
   started.Process.Reset(info.hProcess);
   started.Thread.Reset(info.hThread);

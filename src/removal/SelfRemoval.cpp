@@ -14,7 +14,9 @@
 #include "LongPaths.h"
 #include "ProductConstants.h"
 #include "ProductRemoval.h"
+#include "Processes.h"
 #include "ProgramPaths.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 
 namespace {
@@ -96,17 +98,19 @@ void StartHelperProcess(const std::wstring& aHelper, const std::wstring& aFolder
   std::vector<uint64_t> attributes(size / sizeof(uint64_t) + 1);
   auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
   bool listed = size > 0 && InitializeProcThreadAttributeList(list, 1, 0, &size);
+  TScopeExit freeList([&] {
+    if (listed) DeleteProcThreadAttributeList(list);
+  });
   if (listed && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &self, sizeof(self), nullptr,
                                           nullptr))
     startup.lpAttributeList = list;
-  PROCESS_INFORMATION info{};
-  BOOL started = CreateProcessW(aHelper.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, aFolder.c_str(),
-                                &startup.StartupInfo, &info);
-  DWORD error = GetLastError();
-  if (listed) DeleteProcThreadAttributeList(list);
-  if (!started) RaiseLastOSError(error);
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  const TStartedProcess started =
+      StartProcess(commandLine, {.Program = aHelper.c_str(),
+                                 .CreationFlags = startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0u,
+                                 .InheritHandles = true,
+                                 .Folder = aFolder.c_str(),
+                                 .StartupInfo = &startup.StartupInfo});
+  if (!started) RaiseLastOSError(GetLastError());
 }
 
 // Copies the program into a new private folder and starts the copy there;

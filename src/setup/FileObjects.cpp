@@ -17,9 +17,9 @@
 namespace {
 
 // A file held by another process (a service letting go of its executable)
-// usually frees it within a few seconds. The copy pauses after its last
-// failure too, as it always has.
+// usually frees it within a few seconds.
 constexpr TRetryLimits DeleteRetries{30, 100, false};
+// A copy pauses after its last failure too, as it always has.
 int CopyAttempts = 400;
 constexpr DWORD CopyPauseMs = 100;
 

@@ -1,6 +1,6 @@
 #include "RunProcess.h"
 
-#include "Handles.h"
+#include "Processes.h"
 #include "SysUtils.h"
 #include "uSetup.h"
 
@@ -14,22 +14,21 @@ int RunProcess(const std::wstring& ACommandLine, WORD AShowWindow, DWORD ACreati
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = AShowWindow;
-  PROCESS_INFORMATION info{};
-  std::wstring line = ACommandLine;  // CreateProcessW may write into it
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, ACreationFlags, nullptr, nullptr, &startup, &info))
-    RaiseLastOSError(GetLastError());
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
+  const TStartedProcess started = StartProcess(
+      ACommandLine, {.CreationFlags = ACreationFlags, .InheritHandles = true, .StartupInfo = &startup});
+  if (!started) RaiseLastOSError(GetLastError());
+  const HANDLE process = started.Process.Get();
   if (!AWait) {
-    WaitForSingleObject(process.Get(), NoWaitGraceMs);
-    return static_cast<int>(info.dwProcessId);
+    WaitForSingleObject(process, NoWaitGraceMs);
+    return static_cast<int>(started.ProcessId);
   }
   // Waiting on the handle rather than polling the exit code tells a program
   // that ends with code 259 (STILL_ACTIVE) from one that still runs.
-  DWORD waited = WaitForSingleObject(process.Get(), RunProcessWaitCeilingMs);
+  DWORD waited = WaitForSingleObject(process, RunProcessWaitCeilingMs);
   if (waited == WAIT_FAILED) RaiseLastOSError(GetLastError());
   if (waited != WAIT_OBJECT_0)
     throw Exception(Format(rs_err_ProcessNotResponding.c_str(), {ACommandLine, RunProcessWaitCeilingMs / 1000}));
   DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process.Get(), &exitCode)) RaiseLastOSError(GetLastError());
+  if (!GetExitCodeProcess(process, &exitCode)) RaiseLastOSError(GetLastError());
   return static_cast<int>(exitCode);
 }

@@ -21,6 +21,7 @@
 
 #include "FolderTree.h"
 #include "Handles.h"
+#include "Processes.h"
 #include "SysUtils.h"
 
 namespace {
@@ -113,9 +114,9 @@ double MillisecondsSince(TClock::time_point aStart) {
 }
 
 // Runs a command line with its output thrown away and returns the wall time,
-// process start-up included. Gives up after ten minutes. Started by hand, not
-// through the toolkit's RunProcess: the bench links the base library alone,
-// and RunProcess gives the program this one's output.
+// process start-up included. Gives up after ten minutes. Not through the
+// toolkit's RunProcess: the bench links the base library alone, and RunProcess
+// gives the program this one's output.
 double TimeCommand(const std::wstring& aCommandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   TOwnedKernelHandle nul(
@@ -126,17 +127,15 @@ double TimeCommand(const std::wstring& aCommandLine) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = nul.Get();
   startup.hStdError = nul.Get();
-  PROCESS_INFORMATION info{};
-  std::wstring line = aCommandLine;
   TClock::time_point start = TClock::now();
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+  const TStartedProcess started = StartProcess(aCommandLine, {.InheritHandles = true, .StartupInfo = &startup});
+  if (!started) {
     std::fprintf(stderr, "cannot start %s: %lu\n", ToNarrow(aCommandLine).c_str(), GetLastError());
     std::exit(1);
   }
-  TOwnedKernelHandle process(info.hProcess), thread(info.hThread);
-  if (WaitForSingleObject(process.Get(), 10 * 60 * 1000) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(started.Process.Get(), 10 * 60 * 1000) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "gave up waiting for %s\n", ToNarrow(aCommandLine).c_str());
-    TerminateProcess(process.Get(), 1);
+    TerminateProcess(started.Process.Get(), 1);
     std::exit(1);
   }
   return MillisecondsSince(start);
