@@ -1,4 +1,7 @@
-# 64-bit twin: the build that runs under Wine and carries every test.
+# The 64-bit twin: the same sources, asking explicitly for what a 32-bit
+# process sees (src/platform/MachineView.h). Its demo removal is tested beside
+# the shipped build's tests; it carries every test on a machine that cannot
+# run 32-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the 64-bit twin and runs the folder-tree benchmark in the build's
-# private prefix. Arguments go to the benchmark: [work folder] [runs] [bytes a file].
+# Builds the folder-tree benchmark in the shipped 32-bit form and runs it in
+# the build's private prefix. Arguments go to the benchmark: [work folder] [runs] [bytes a file].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DUNINSTALL_TESTS=ON >/dev/null
-cmake --build "$root/build/x64" --target bench_foldertree -j "$(nproc)"
+"$root/scripts/build.sh" x86 bench_foldertree
 source "$root/scripts/wine-env.sh"
-export WINEPREFIX="$root/build/x64/wineprefix"
+export WINEPREFIX="$root/build/x86/wineprefix"
 trap stop_wine EXIT
 start_display
 prepare_prefix
-/usr/lib/wine/wine64 "$root/build/x64/bin/bench_foldertree.exe" "$@"
+/usr/lib/wine/wine64 "$root/build/x86/bin/bench_foldertree.exe" "$@"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Benchmark: installs the demo product in a prefix of its own and removes it
-# several times, printing the removal's time beside the pauses it must take,
-# and the time of quiet removals with and without a log (the log's own cost).
+# with the shipped 32-bit program several times, printing the removal's time
+# beside the pauses it must take, and the time of quiet removals with and
+# without a log (the log's own cost).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" >/dev/null
+"$root/scripts/build.sh" x86 demo entry-probe >/dev/null
 source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$root/build/bench-removal"
 trap stop_wine EXIT
 start_display
 prepare_prefix
-/usr/lib/wine/wine64 "$root/build/x64/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'
+/usr/lib/wine/wine64 "$root/build/x86/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The demo: sets up the machine, builds the program, creates a sandbox Windows
-# (a Wine prefix of its own), installs the demo product there the way the
-# product's installer would, and removes it again with uninstall.exe while a
-# screenshot of its splash window is taken. Arguments go to uninstall.exe:
+# The demo: sets up the machine, builds the shipped 32-bit program and what the
+# demo runs beside it, creates a sandbox Windows (a Wine prefix of its own),
+# installs the demo product there the way the product's installer would, and
+# removes it again with uninstall.exe while a screenshot of its splash window
+# is taken. Arguments go to uninstall.exe:
 # "-en" shows the splash in English (the installer stored Russian).
 #
 # "--in-use" first: another program holds one of the product's data files
@@ -17,20 +18,31 @@ if [[ "${1:-}" == "--in-use" ]]; then
   shift
 fi
 
-echo "== Setting up and building (first time: a few minutes)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" >/dev/null
-bin="$root/build/x64/bin"
-
+source "$root/scripts/step.sh"
 source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$out/sandbox"
 trap stop_wine EXIT
+end_prefix
 rm -rf "$out" && mkdir -p "$out"
+log="$out/build.log"
 start_display
-demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
 
-echo "== Creating a sandbox Windows in $WINEPREFIX"
-prepare_prefix
+# The sandbox boots while the shipped 32-bit program builds; only what the
+# demo runs is built.
+prepare_prefix >"$out/sandbox.log" 2>&1 &
+booting=$!
+step "$log" "Building uninstall.exe, the demo's installer and the stand-in services (first time: about 2 minutes)" \
+  "$root/scripts/build.sh" x86 demo
+step "$out/sandbox.log" "Creating a sandbox Windows in $WINEPREFIX" wait "$booting"
+build=x86 program="the shipped 32-bit uninstall.exe"
+if ! why=$(runs_32bit); then
+  echo "This machine cannot run 32-bit Windows programs ($why): the demo runs the 64-bit twin instead."
+  build=x64 program="the 64-bit twin's uninstall.exe"
+  step "$log" "Building the 64-bit twin" "$root/scripts/build.sh" x64 demo
+fi
+bin="$root/build/$build/bin"
+demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
 
 echo "== Installing the demo product (its main service stops slowly, so the splash stays up a moment)"
 demo install /slowstop:2500
@@ -45,7 +57,7 @@ if $in_use; then
   for _ in $(seq 200); do grep -q holding "$out/holder.txt" && break; sleep 0.05; done
 fi
 
-echo "== Running uninstall.exe${*:+ $*} from the product folder"
+echo "== Running $program${*:+ $*} from the product folder"
 marker="$out/splash-up"
 demo run "Z:${marker//\//\\}" "$@" &
 runner=$!

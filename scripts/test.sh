@@ -1,14 +1,57 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both programs and runs every test under Wine in
-# the build's private prefix, on a virtual display. Leaves no wineserver behind.
+# Sets up the machine, builds, and runs every test under Wine in the build's
+# private prefix, on a virtual display. Leaves no wineserver behind.
+#
+# The tests run the program as it ships: the 32-bit build (build/x86), test
+# programs included, in a 64-bit prefix with Wine's 32-bit half. The 64-bit
+# twin (build/x64) is built beside it, and its demo removal is tested too.
+# Arguments go to ctest.
+#
+#   scripts/test.sh --twin [ctest args]   every test on the 64-bit twin instead
+#
+# A machine that cannot run 32-bit programs says so in one line and runs every
+# test on the twin.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+tested=x86 twin=x64
+if [[ "${1:-}" == "--twin" ]]; then
+  tested=x64 twin=x86
+  shift
+fi
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 source "$root/scripts/wine-env.sh"
-export WINEPREFIX="$root/build/x64/wineprefix"
 trap stop_wine EXIT
 start_display
-prepare_prefix
-cd "$root/build/x64"
-ctest --output-on-failure "$@"
+
+# The shipped build's prefix is made first: a tiny 32-bit program must run in it.
+if [[ $tested == x86 ]]; then
+  export WINEPREFIX="$root/build/x86/wineprefix"
+  prepare_prefix
+  if ! why=$(runs_32bit); then
+    echo "This machine cannot run 32-bit Windows programs ($why): the tests run the 64-bit twin (build/x64) instead."
+    end_prefix
+    tested=x64 twin=x86
+  fi
+fi
+if [[ $tested == x86 ]]; then
+  echo "== Testing the shipped 32-bit program (build/x86); the 64-bit twin is built beside it"
+else
+  echo "== Testing the 64-bit twin (build/x64); the shipped 32-bit program is built beside it"
+fi
+"$root/scripts/build.sh" "$tested"
+"$root/scripts/build.sh" "$twin" demo
+if [[ $tested == x64 ]]; then
+  export WINEPREFIX="$root/build/x64/wineprefix"
+  prepare_prefix
+fi
+(cd "$root/build/$tested" && ctest --output-on-failure "$@")
+
+# The twin's own removal, since the machine runs it too: the demo product
+# installed and removed by the 64-bit uninstall.exe.
+if [[ $twin == x64 ]]; then
+  echo "== The 64-bit twin removes the demo product (build/x64)"
+  end_prefix
+  export WINEPREFIX="$root/build/x64/wineprefix"
+  prepare_prefix
+  (cd "$root/build/x64" && ctest --output-on-failure -R '^demo_removal$')
+fi

@@ -10,9 +10,13 @@ start_display() {
   for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
 }
 stop_wine() {
+  end_prefix
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+}
+# Ends every program of the prefix in WINEPREFIX, and its wineserver.
+end_prefix() {
   [[ -n "${WINEPREFIX:-}" ]] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   [[ -n "${WINEPREFIX:-}" ]] && /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
 }
 
 # The fonts the program's windows are drawn with: Tahoma for the forms and the
@@ -26,6 +30,12 @@ WINDOW_FONTS=(/usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.tt
 # fonts into its Fonts folder, as installing a font on Windows does, and waits
 # until it is ready.
 prepare_prefix() {
+  # A prefix made before Wine's 32-bit half was installed has no syswow64 and
+  # never gets one, so no 32-bit program runs in it: it is made anew.
+  if [[ -x /usr/lib/wine/wine && -d "$WINEPREFIX" && ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]]; then
+    end_prefix
+    rm -rf "$WINEPREFIX"
+  fi
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
   local font
@@ -43,3 +53,27 @@ prepare_prefix() {
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Whether the prefix in WINEPREFIX runs 32-bit Windows programs: a tiny one,
+# built with the 32-bit compiler, must run there and end with its own exit
+# code. When it cannot, prints why in a few words and fails.
+runs_32bit() {
+  local probe="$WINEPREFIX/drive_c/probe32.exe" code=0
+  if [[ ! -x /usr/lib/wine/wine ]]; then
+    echo "Wine's 32-bit half (Debian's wine32:i386) is not installed"
+    return 1
+  fi
+  if [[ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]]; then
+    echo "the prefix $WINEPREFIX has no syswow64"
+    return 1
+  fi
+  if ! echo 'int main(void) { return 32; }' | i686-w64-mingw32-gcc -x c -o "$probe" - 2>/dev/null; then
+    echo "the 32-bit compiler i686-w64-mingw32-gcc cannot build a program"
+    return 1
+  fi
+  /usr/lib/wine/wine64 "$probe" >/dev/null 2>&1 || code=$?
+  if ((code != 32)); then
+    echo "a tiny 32-bit program ended with $code instead of 32"
+    return 1
+  fi
+}

@@ -50,9 +50,7 @@ TEST_F(UninstallKey, RegisteringWritesTheStringsQuotedInTheProgramsView) {
   EXPECT_EQ(Value(key.Get(), L"QuietUninstallString", &type), L"\"" + uninstaller + L"\" /quiet");
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_NE(uninstaller.find(L"(x86)"), std::wstring::npos) << "the folder a 32-bit program sees";
-#ifdef _WIN64
   EXPECT_FALSE(Open(kProductKey, KEY_WOW64_64KEY)) << "the 64-bit view is left alone";
-#endif
 }
 
 TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesItsStringsAndKeepsTheRest) {

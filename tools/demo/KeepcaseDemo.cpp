@@ -272,10 +272,19 @@ bool HasVisibleWindow(DWORD aProcessId) {
   return search.Found;
 }
 
+// Which build a program is: "32-bit" (the one that ships) or "64-bit" (its twin).
+std::wstring Bits(const std::wstring& aProgram) {
+  DWORD type = 0;
+  if (!GetBinaryTypeW(aProgram.c_str(), &type)) return L"unknown";
+  return type == SCS_32BIT_BINARY ? L"32-bit" : type == SCS_64BIT_BINARY ? L"64-bit" : L"unknown";
+}
+
 int RunUninstall(const std::vector<std::wstring>& aArguments) {
   std::wstring marker = aArguments.empty() ? L"" : aArguments[0];
   std::wstring line = L"\"" + ProductFolder() + L"uninstall.exe\"";
   for (size_t i = 1; i < aArguments.size(); ++i) line += L" " + aArguments[i];
+  // Which build it is, asked before it runs: after a removal its file is gone.
+  const std::wstring bits = Bits(ProductFolder() + L"uninstall.exe");
   // Run from the product folder, as the list of installed programs runs it.
   auto begin = std::chrono::steady_clock::now();
   TStartedProcess started = StartProcess(line);
@@ -293,8 +302,8 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
   DWORD code = 0;
   GetExitCodeProcess(started.Process.Get(), &code);
-  Say(L"uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " + std::to_wstring(elapsed.count()) +
-      L" ms");
+  Say(L"the " + bits + L" uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " +
+      std::to_wstring(elapsed.count()) + L" ms");
   // After a removal that succeeded, its helper copy takes the program off the
   // product folder once the program has ended.
   if (code != 0 && code != 3010) return 0;
