@@ -28,18 +28,22 @@ rm -rf "$out" && mkdir -p "$out"
 log="$out/build.log"
 start_display
 
-# The sandbox boots while the shipped 32-bit program builds; only what the
-# demo runs is built.
-prepare_prefix >"$out/sandbox.log" 2>&1 &
-booting=$!
-step "$log" "Building uninstall.exe, the demo's installer and the stand-in services (first time: about 2 minutes)" \
-  "$root/scripts/build.sh" x86 demo
-step "$out/sandbox.log" "Creating a sandbox Windows in $WINEPREFIX" wait "$booting"
+# The demo runs the shipped 32-bit program where the machine can run it, and
+# builds only what it runs, while the sandbox boots.
 build=x86 program="the shipped 32-bit uninstall.exe"
-if ! why=$(runs_32bit); then
+if ! why=$(machine_runs_32bit); then
   echo "This machine cannot run 32-bit Windows programs ($why): the demo runs the 64-bit twin instead."
   build=x64 program="the 64-bit twin's uninstall.exe"
-  step "$log" "Building the 64-bit twin" "$root/scripts/build.sh" x64 demo
+fi
+prepare_prefix >"$out/sandbox.log" 2>&1 &
+booting=$!
+step "$log" "Building $program, the demo's installer and the stand-in services (first time: about 2 minutes)" \
+  "$root/scripts/build.sh" "$build" demo
+step "$out/sandbox.log" "Creating a sandbox Windows in $WINEPREFIX" wait "$booting"
+if [[ $build == x86 ]] && ! why=$(runs_32bit); then
+  echo "The sandbox cannot run 32-bit Windows programs ($why): the demo runs the 64-bit twin instead."
+  build=x64 program="the 64-bit twin's uninstall.exe"
+  step "$log" "Building the 64-bit twin of uninstall.exe" "$root/scripts/build.sh" x64 demo
 fi
 bin="$root/build/$build/bin"
 demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }

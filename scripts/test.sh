@@ -23,13 +23,18 @@ source "$root/scripts/wine-env.sh"
 trap stop_wine EXIT
 start_display
 
-# The shipped build's prefix is made first: a tiny 32-bit program must run in it.
+# First: can this machine run 32-bit programs? The kernel must run Wine's
+# 32-bit loader, and a tiny 32-bit program must run in the shipped build's
+# prefix.
 if [[ $tested == x86 ]]; then
-  export WINEPREFIX="$root/build/x86/wineprefix"
-  prepare_prefix
-  if ! why=$(runs_32bit); then
+  why=""
+  if why=$(machine_runs_32bit); then
+    export WINEPREFIX="$root/build/x86/wineprefix"
+    prepare_prefix
+    why=$(runs_32bit) || end_prefix
+  fi
+  if [[ -n "$why" ]]; then
     echo "This machine cannot run 32-bit Windows programs ($why): the tests run the 64-bit twin (build/x64) instead."
-    end_prefix
     tested=x64 twin=x86
   fi
 fi

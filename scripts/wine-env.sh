@@ -54,15 +54,28 @@ prepare_prefix() {
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Whether this machine runs Wine's 32-bit half at all: Debian's wine32 is
+# installed, and the kernel executes 32-bit Linux programs such as its loader
+# (some virtual machines' kernels do not). Quick, and needs no prefix; when
+# it cannot, prints why in a few words and fails.
+machine_runs_32bit() {
+  local error
+  if [[ ! -x /usr/lib/wine/wine ]]; then
+    echo "Wine's 32-bit half, Debian's wine32:i386, is not installed"
+    return 1
+  fi
+  if ! error=$(/usr/lib/wine/wine --version 2>&1 >/dev/null); then
+    echo "its kernel does not run 32-bit Linux programs such as Wine's 32-bit loader: ${error##*: }"
+    return 1
+  fi
+}
+
 # Whether the prefix in WINEPREFIX runs 32-bit Windows programs: a tiny one,
 # built with the 32-bit compiler, must run there and end with its own exit
 # code. When it cannot, prints why in a few words and fails.
 runs_32bit() {
   local probe="$WINEPREFIX/drive_c/probe32.exe" code=0
-  if [[ ! -x /usr/lib/wine/wine ]]; then
-    echo "Wine's 32-bit half (Debian's wine32:i386) is not installed"
-    return 1
-  fi
+  machine_runs_32bit || return 1
   if [[ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]]; then
     echo "the prefix $WINEPREFIX has no syswow64"
     return 1
