@@ -84,8 +84,8 @@ std::wstring SystemFolder() {
 }
 
 // What aCommandLine prints to its standard output once it has ended (within
-// 60 s), read as UTF-8.
-std::wstring OutputOf(const std::wstring& aCommandLine) {
+// 60 s), byte for byte.
+std::string OutputOf(const std::wstring& aCommandLine) {
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   TOwnedKernelHandle read, write;
   // Room for the whole output, so that the program never waits for the reader.
@@ -98,8 +98,8 @@ std::wstring OutputOf(const std::wstring& aCommandLine) {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = startup.hStdError = write.Get();
-  TStartedProcess started =
-      StartProcess(aCommandLine, TStartOptions{.InheritHandles = true, .StartupInfo = &startup});
+  TStartedProcess started = StartProcess(
+      aCommandLine, TStartOptions{.CreationFlags = CREATE_NO_WINDOW, .InheritHandles = true, .StartupInfo = &startup});
   write.Reset();
   if (!started) {
     ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
@@ -112,7 +112,7 @@ std::wstring OutputOf(const std::wstring& aCommandLine) {
   while (PeekNamedPipe(read.Get(), nullptr, 0, nullptr, &got, nullptr) && got > 0 &&
          ReadFile(read.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
     output.append(buffer, got);
-  return ToWide(output);
+  return output;
 }
 
 }  // namespace
@@ -226,9 +226,12 @@ TEST_F(Removal, TheListOfInstalledProgramsShowsTheEntryAndRemovesTheProductThrou
   const std::wstring list = L"\"" + SystemFolder() + L"uninstaller.exe\"";
   if (!FileExists(SystemFolder() + L"uninstaller.exe")) GTEST_SKIP() << "Wine's list of installed programs";
   Install();
-  // "key|||name" lines; the name in Russian, as the installer registered it.
-  const std::wstring listed = OutputOf(list + L" --list");
-  EXPECT_NE(listed.find(L"Corvane Suite|||Орвантис: Сервер ДКР\n"), std::wstring::npos) << ToNarrow(listed);
+  // "key|||name" lines, the name in Russian as the installer registered it
+  // ("Орвантис: Сервер ДКР"). The list prints through a code page without
+  // Cyrillic letters (a console's code page set to UTF-8 changes nothing), so
+  // each of them arrives as "?"; the rest of the line is exact.
+  const std::string listed = OutputOf(list + L" --list");
+  EXPECT_NE(("\n" + listed).find("\nCorvane Suite|||????????: ?????? ???\r\n"), std::string::npos) << listed;
 
   EXPECT_EQ(RunAndWait(list + L" --remove \"Corvane Suite\""), 0u);
   // The program runs from the product folder and takes itself off through its
@@ -236,7 +239,7 @@ TEST_F(Removal, TheListOfInstalledProgramsShowsTheEntryAndRemovesTheProductThrou
   EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }, 60000)) << "the product folder stays";
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
-  EXPECT_EQ(OutputOf(list + L" --list").find(L"Corvane Suite"), std::wstring::npos) << "the entry is gone";
+  EXPECT_EQ(OutputOf(list + L" --list").find("Corvane Suite"), std::string::npos) << "the entry is gone";
 }
 
 // Wine keeps only an approximation of an access list, so this looks at the one
