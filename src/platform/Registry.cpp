@@ -35,6 +35,20 @@ void TRegistry::WriteString(const std::wstring& aName, const std::wstring& aValu
     throw ERegistryException(Format(SRegSetDataFailed.c_str(), {aName}), static_cast<DWORD>(status));
 }
 
+void TRegistry::WriteInteger(const std::wstring& aName, DWORD aValue) {
+  LSTATUS status =
+      RegSetValueExW(Base(), aName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&aValue), sizeof(aValue));
+  if (status != ERROR_SUCCESS)
+    throw ERegistryException(Format(SRegSetDataFailed.c_str(), {aName}), static_cast<DWORD>(status));
+}
+
+bool TRegistry::DeleteValue(const std::wstring& aName) {
+  LSTATUS status = RegDeleteValueW(Base(), aName.c_str());
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  SetLastError(static_cast<DWORD>(status));
+  return status == ERROR_SUCCESS;
+}
+
 std::wstring TRegistry::ReadString(const std::wstring& aName) const {
   DWORD type = 0, size = 0;
   if (RegQueryValueExW(Base(), aName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||

@@ -34,6 +34,12 @@ public:
 
   // Writes a string value (REG_SZ) into the open key; raises ERegistryException.
   void WriteString(const std::wstring& aName, const std::wstring& aValue);
+  // Writes a DWORD value (REG_DWORD) into the open key; raises ERegistryException.
+  void WriteInteger(const std::wstring& aName, DWORD aValue);
+  // Deletes a value of the open key; a value that is not there counts as
+  // deleted. False when it could not be deleted, the system's code then being
+  // the thread's last error.
+  bool DeleteValue(const std::wstring& aName);
   // Reads a string value of the open key; empty when missing.
   std::wstring ReadString(const std::wstring& aName) const;
   bool ValueExists(const std::wstring& aName) const;

@@ -64,15 +64,52 @@ TEST_F(RegistryErrors, AKeyThatCannotBeOpenedOrDeletedLeavesTheSystemsCode) {
 }
 
 TEST_F(RegistryErrors, AValueThatCannotBeWrittenRaisesTheMessageWithTheSystemsReason) {
-  TRegistry registry(KEY_READ);  // a key opened for reading takes no values
+  const struct {
+    const char* Name;
+    std::function<void(TRegistry&)> Write;
+  } cases[] = {
+      {"a string", [](TRegistry& r) { r.WriteString(L"DisplayName", L"x"); }},
+      {"a DWORD", [](TRegistry& r) { r.WriteInteger(L"DisplayName", 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRegistry registry(KEY_READ);  // a key opened for reading takes no values
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey(std::wstring(kTestKey) + L"\\Plain", false));
+    try {
+      c.Write(registry);
+      ADD_FAILURE() << "no failure";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      EXPECT_EQ(e.Message(), L"Failed to set data for 'DisplayName'\r\n" + EOSError(ERROR_ACCESS_DENIED).Message());
+    }
+    EXPECT_FALSE(registry.ValueExists(L"DisplayName"));
+  }
+}
+
+TEST_F(RegistryErrors, AWrittenDwordIsFourBytesOfItsTypeAndADeletedValueIsGoneOnceOrTwice) {
+  TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
   ASSERT_TRUE(registry.OpenKey(std::wstring(kTestKey) + L"\\Plain", false));
-  try {
-    registry.WriteString(L"DisplayName", L"x");
-    ADD_FAILURE() << "no failure";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(e.Message(), L"Failed to set data for 'DisplayName'\r\n" + EOSError(ERROR_ACCESS_DENIED).Message());
-  }
-  EXPECT_FALSE(registry.ValueExists(L"DisplayName"));
+  registry.WriteInteger(L"Size", 0xFFFFFFFFu);  // unsigned throughout
+  DWORD type = 0, data = 0, size = sizeof(data);
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, (std::wstring(kTestKey) + L"\\Plain").c_str(), L"Size", RRF_RT_ANY, &type,
+                         &data, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(data, 0xFFFFFFFFu);
+
+  EXPECT_TRUE(registry.DeleteValue(L"Size"));
+  EXPECT_FALSE(registry.ValueExists(L"Size"));
+  EXPECT_TRUE(registry.DeleteValue(L"Size")) << "a value already gone counts as deleted";
+
+  TRegistry reader(KEY_READ);
+  reader.SetRootKey(HKEY_CURRENT_USER);
+  ASSERT_TRUE(reader.OpenKey(std::wstring(kTestKey) + L"\\Plain", false));
+  registry.WriteInteger(L"Size", 1);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(reader.DeleteValue(L"Size"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(registry.ValueExists(L"Size"));
 }

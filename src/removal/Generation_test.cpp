@@ -114,6 +114,9 @@ TEST_F(Generation, WritesTheHeaderEveryMessageAndEveryFormInUtf16) {
   EXPECT_LT(setup, setupFunc);
   EXPECT_LT(setupFunc, error);
   EXPECT_EQ(strings[error], L"rs_setup_InstallError=Установка ДКР завершилась ошибкой.<BR>");
+  // The maker's name, as the splash window's wordmark spells it, for the entry's "Publisher".
+  ASSERT_NE(IndexOf(strings, L"rs_setup_Publisher"), std::wstring::npos);
+  EXPECT_EQ(strings[IndexOf(strings, L"rs_setup_Publisher")], L"rs_setup_Publisher=ORVANTIS");
 
   // Each registered form has its section, its keys sorted and led by its class name.
   EXPECT_EQ(file.Sections, (std::vector<std::wstring>{L"!", L"!Strings", L"TLogo", L"TSetupComlite"}));

@@ -16,6 +16,7 @@
 #include "SelfRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
+#include "UninstallEntry.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -122,6 +123,7 @@ void RegisterUninstall(bool ARegister) {
     registry.WriteString(L"DisplayIcon", uninstaller);
     registry.WriteString(L"UnInstallString", quoted);
     registry.WriteString(L"QuietUninstallString", quoted + L" /quiet");
+    WriteEntryDetails(registry, ProductFolder());
   } else {
     const std::wstring before = RunLogOpen() ? ProductKeyStateText() : L"";
     if (registry.OpenKey(kUninstallParentKey, false))

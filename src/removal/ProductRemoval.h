@@ -13,8 +13,10 @@ TRemovalOutcome RemoveProduct();
 // Deletes the four product files, each with up to 200 attempts.
 void DeleteProductFiles();
 // Writes (true) or removes (false) the product's entry under the Uninstall key.
-// Writing raises, with the system's reason, when the key cannot be created or
-// a value cannot be written; removing is best effort.
+// Writing gives it the name, the icon, the two uninstall commands and the
+// details of UninstallEntry.h, and raises, with the system's reason, when the
+// key cannot be created or a value cannot be written (naming the value);
+// removing deletes the whole key, best effort.
 void RegisterUninstall(bool ARegister);
 // The product folder under the Program Files folder, ending in "\".
 std::wstring ProductFolder();

@@ -58,14 +58,14 @@ TEST_F(UninstallKey, RegisteringOverAnExistingKeyOverwritesItsStringsAndKeepsThe
   WriteProgramViewValue(kProductKey, L"DisplayIcon", L"old icon");
   // An older uninstall string, written without quotes.
   WriteProgramViewValue(kProductKey, L"UnInstallString", L"C:\\Program Files (x86)\\Keepcase\\uninstall.exe");
-  WriteProgramViewValue(kProductKey, L"Publisher", L"kept");
+  WriteProgramViewValue(kProductKey, L"HelpLink", L"kept");
   RegisterUninstall(true);
   TOwnedKey key = Open(kProductKey);
   EXPECT_EQ(Value(key.Get(), L"DisplayName"), L"Орвантис: Сервер ДКР");
   EXPECT_EQ(Value(key.Get(), L"DisplayIcon"), uninstaller);
   EXPECT_EQ(Value(key.Get(), L"UnInstallString"), L"\"" + uninstaller + L"\"");
   EXPECT_EQ(Value(key.Get(), L"QuietUninstallString"), L"\"" + uninstaller + L"\" /quiet");
-  EXPECT_EQ(Value(key.Get(), L"Publisher"), L"kept");
+  EXPECT_EQ(Value(key.Get(), L"HelpLink"), L"kept");
 }
 
 TEST_F(UninstallKey, UnregisteringDeletesTheKeyWithItsSubkeysAndLeavesItsSiblings) {

@@ -1,6 +1,7 @@
 #include "RemovalLog.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "BaseLogFile.h"
@@ -64,9 +65,37 @@ bool RunLogOpen() { return GRunLogOpen; }
 
 void LogRunStart(bool aAdministrator, LANGID aLanguage) {
   LogStep(llInfo, L"Start",
-          Format(L"%s, version %s; arguments: %s; user: %s; administrator rights: %s; language: %d",
-                 {ModuleName(false), ModuleVersion(), QuotedArguments(), UserName(), aAdministrator ? L"yes" : L"no",
-                  aLanguage}));
+          Format(L"%s; %s, version %s; arguments: %s; user: %s; administrator rights: %s; language: %d",
+                 {NowWithOffsetText(), ModuleName(false), ModuleVersion(), QuotedArguments(), UserName(),
+                  aAdministrator ? L"yes" : L"no", aLanguage}));
+}
+
+std::wstring DateTimeWithOffsetText(const SYSTEMTIME& aLocal, int aOffsetMinutes) {
+  const int offset = aOffsetMinutes < 0 ? -aOffsetMinutes : aOffsetMinutes;
+  return Format(L"%.4d-%.2d-%.2d %.2d:%.2d:%.2d %s%.2d:%.2d",
+                {aLocal.wYear, aLocal.wMonth, aLocal.wDay, aLocal.wHour, aLocal.wMinute, aLocal.wSecond,
+                 aOffsetMinutes < 0 ? L"-" : L"+", offset / 60, offset % 60});
+}
+
+// Local time and offset are taken from one reading of the clock, so that the
+// two agree even across a change to or from summer time. Should the system
+// not convert it, the line carries UTC itself, which is still the right moment.
+std::wstring NowWithOffsetText() {
+  FILETIME utcFile;
+  GetSystemTimeAsFileTime(&utcFile);
+  SYSTEMTIME utc, local;
+  FileTimeToSystemTime(&utcFile, &utc);
+  FILETIME localFile;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) || !SystemTimeToFileTime(&local, &localFile))
+    return DateTimeWithOffsetText(utc, 0);
+  auto ticks = [](const FILETIME& aTime) {
+    return static_cast<int64_t>((static_cast<uint64_t>(aTime.dwHighDateTime) << 32) | aTime.dwLowDateTime);
+  };
+  constexpr int64_t kTicksPerMinute = 60LL * 10000000;
+  const int64_t difference = ticks(localFile) - ticks(utcFile);
+  // The local reading keeps the milliseconds but not the ticks below them.
+  const int64_t minutes = (difference + (difference < 0 ? -kTicksPerMinute : kTicksPerMinute) / 2) / kTicksPerMinute;
+  return DateTimeWithOffsetText(local, static_cast<int>(minutes));
 }
 
 std::wstring SystemErrorText(DWORD aErrorCode) {

@@ -20,9 +20,17 @@ void OpenRunLog(const std::wstring& aFileName);
 // then, so that a run without a log asks the system nothing more.
 bool RunLogOpen();
 
-// The run's first line: the program's path and version, its arguments, the
-// user, whether the run has administrator rights, and the language.
+// The run's first line: the local date and time with the offset from UTC,
+// the program's path and version, its arguments, the user, whether the run
+// has administrator rights, and the language.
 void LogRunStart(bool aAdministrator, LANGID aLanguage);
+
+// "2026-12-15 13:05:12 +03:00": the local time aLocal and how many minutes
+// local time is ahead of UTC (behind when negative). The formatter's own time
+// column has neither the month, the year nor the zone.
+std::wstring DateTimeWithOffsetText(const SYSTEMTIME& aLocal, int aOffsetMinutes);
+// The same for now.
+std::wstring NowWithOffsetText();
 
 // "system error N: <the system's text>".
 std::wstring SystemErrorText(DWORD aErrorCode);

@@ -76,6 +76,45 @@ std::function<bool()> PaintedOnce(HWND aSplash) {
   };
 }
 
+// The system folder, ending in "\\".
+std::wstring SystemFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetSystemDirectoryW(folder, MAX_PATH + 1);
+  return IncludeTrailingPathDelimiter(folder);
+}
+
+// What aCommandLine prints to its standard output once it has ended (within
+// 60 s), byte for byte.
+std::string OutputOf(const std::wstring& aCommandLine) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  TOwnedKernelHandle read, write;
+  // Room for the whole output, so that the program never waits for the reader.
+  if (!CreatePipe(read.Put(), write.Put(), &inheritable, 1 << 20)) {
+    ADD_FAILURE() << "no pipe: " << GetLastError();
+    return {};
+  }
+  SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = write.Get();
+  TStartedProcess started = StartProcess(
+      aCommandLine, TStartOptions{.CreationFlags = CREATE_NO_WINDOW, .InheritHandles = true, .StartupInfo = &startup});
+  write.Reset();
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << ToNarrow(aCommandLine) << ": " << GetLastError();
+    return {};
+  }
+  EXPECT_NE(WaitForExitCode(started.Process.Get(), 60000), static_cast<DWORD>(STILL_ACTIVE)) << ToNarrow(aCommandLine);
+  std::string output;
+  char buffer[4096];
+  DWORD got = 0;
+  while (PeekNamedPipe(read.Get(), nullptr, 0, nullptr, &got, nullptr) && got > 0 &&
+         ReadFile(read.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0)
+    output.append(buffer, got);
+  return output;
+}
+
 }  // namespace
 
 TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
@@ -179,6 +218,28 @@ TEST_F(Removal, StartedFromTheProductFolderItTakesItselfOffThroughAHelperCopy) {
   ASSERT_EQ(helper.size(), 2u);
   EXPECT_EQ(helper[0], helper[1] + L"\\uninstall.exe");
   EXPECT_TRUE(DirectoryExists(helper[1]));
+}
+
+// Wine's own list of installed programs, a real client of the entry: it reads
+// the Uninstall keys of both views as Windows' list does.
+TEST_F(Removal, TheListOfInstalledProgramsShowsTheEntryAndRemovesTheProductThroughIt) {
+  const std::wstring list = L"\"" + SystemFolder() + L"uninstaller.exe\"";
+  if (!FileExists(SystemFolder() + L"uninstaller.exe")) GTEST_SKIP() << "Wine's list of installed programs";
+  Install();
+  // "key|||name" lines, the name in Russian as the installer registered it
+  // ("Орвантис: Сервер ДКР"). The list prints through a code page without
+  // Cyrillic letters (a console's code page set to UTF-8 changes nothing), so
+  // each of them arrives as "?"; the rest of the line is exact.
+  const std::string listed = OutputOf(list + L" --list");
+  EXPECT_NE(("\n" + listed).find("\nCorvane Suite|||????????: ?????? ???\r\n"), std::string::npos) << listed;
+
+  EXPECT_EQ(RunAndWait(list + L" --remove \"Corvane Suite\""), 0u);
+  // The program runs from the product folder and takes itself off through its
+  // helper once it has ended.
+  EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }, 60000)) << "the product folder stays";
+  ExpectProductGone();
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  EXPECT_EQ(OutputOf(list + L" --list").find("Corvane Suite"), std::string::npos) << "the entry is gone";
 }
 
 // Wine keeps only an approximation of an access list, so this looks at the one

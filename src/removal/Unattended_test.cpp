@@ -3,6 +3,9 @@
 // side and its windows watched from outside while it runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
+
 #include "Entry.h"
 #include "Handles.h"
 #include "MachineView.h"
@@ -32,7 +35,7 @@ std::wstring OneLine(std::wstring aText) {
 // thread columns come the unit (20 characters), the level (20), the step (50)
 // and, behind two spaces, the message.
 struct TLogLine {
-  std::wstring Unit, Level, Step, Message;
+  std::wstring Time, Unit, Level, Step, Message;
 };
 
 std::wstring Trimmed(const std::wstring& aText) {
@@ -57,11 +60,47 @@ std::vector<TLogLine> ReadLog(const std::wstring& aPath) {
     const std::wstring line = text.substr(start, end - start);
     EXPECT_GT(line.size(), 129u) << ToNarrow(line);
     if (line.size() > 129)
-      lines.push_back({Trimmed(line.substr(37, 20)), Trimmed(line.substr(57, 20)), Trimmed(line.substr(77, 50)),
-                       line.substr(129)});
+      lines.push_back({line.substr(0, 15), Trimmed(line.substr(37, 20)), Trimmed(line.substr(57, 20)),
+                       Trimmed(line.substr(77, 50)), line.substr(129)});
     start = end + 2;
   }
   return lines;
+}
+
+// The start line's "2026-12-15 13:05:12 +03:00; " read back.
+struct TStartTime {
+  bool Read = false;
+  SYSTEMTIME Local{};
+  int OffsetMinutes = 0;
+};
+
+TStartTime ReadStartTime(const std::wstring& aMessage) {
+  TStartTime time;
+  int year, month, day, hour, minute, second, offsetHours, offsetMinutes, length = 0;
+  wchar_t sign = 0;
+  if (swscanf(aMessage.c_str(), L"%4d-%2d-%2d %2d:%2d:%2d %lc%2d:%2d; %n", &year, &month, &day, &hour, &minute,
+              &second, &sign, &offsetHours, &offsetMinutes, &length) != 9 ||
+      length != 28 || (sign != L'+' && sign != L'-'))
+    return time;
+  time.Read = true;
+  time.Local = {static_cast<WORD>(year),   static_cast<WORD>(month),  0, static_cast<WORD>(day),
+                static_cast<WORD>(hour),   static_cast<WORD>(minute), static_cast<WORD>(second), 0};
+  time.OffsetMinutes = (sign == L'-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes);
+  return time;
+}
+
+// A local time to the second as one number that sorts like it.
+uint64_t TimeKey(const SYSTEMTIME& aTime) {
+  return ((((aTime.wYear * 100ull + aTime.wMonth) * 100 + aTime.wDay) * 100 + aTime.wHour) * 100 + aTime.wMinute) *
+             100 +
+         aTime.wSecond;
+}
+
+// How far the machine's local time is ahead of UTC now, as the zone says.
+int LocalOffsetMinutes() {
+  TIME_ZONE_INFORMATION zone;
+  const DWORD which = GetTimeZoneInformation(&zone);
+  return -static_cast<int>(zone.Bias + (which == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias));
 }
 
 std::vector<std::wstring> Steps(const std::vector<TLogLine>& aLines) {
@@ -303,7 +342,10 @@ TEST_F(Unattended, ALogThatCannotBeOpenedEndsWith1622BeforeAnythingIsTouched) {
 
 TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   Install();
+  SYSTEMTIME before, after;
+  GetLocalTime(&before);
   EXPECT_EQ(RunAndWait(Uninstaller() + L" /CheckVersionBeforeInstall /log " + Quoted(log)), 0u);
+  GetLocalTime(&after);
   ExpectServicesAndKeyGone();
   EXPECT_FALSE(DirectoryExists(ProductFolder()));
 
@@ -315,10 +357,18 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   ASSERT_EQ(lines.size(), 18u);
   for (const TLogLine& line : lines) EXPECT_EQ(line.Unit, L"uninstall");
 
+  // The start's full local date and time with the offset from UTC come first,
+  // ahead of the program's path.
   const std::wstring& start = lines[0].Message;
+  const TStartTime started = ReadStartTime(start);
+  ASSERT_TRUE(started.Read) << ToNarrow(start);
+  EXPECT_LE(TimeKey(before), TimeKey(started.Local)) << ToNarrow(start);
+  EXPECT_LE(TimeKey(started.Local), TimeKey(after)) << ToNarrow(start);
+  EXPECT_EQ(started.OffsetMinutes, LocalOffsetMinutes()) << ToNarrow(start);
+  EXPECT_EQ(lines[0].Time.substr(0, 2), Format(L"%.2d", {started.Local.wDay})) << "the time column, as it was";
   EXPECT_EQ(start.find(TestBinFolder() + L"uninstall.exe, version 1.0.0.0; arguments: \"/CheckVersionBeforeInstall\" "
                                          L"\"/log\" \"" + log + L"\"; user: "),
-            0u)
+            28u)
       << ToNarrow(start);
   EXPECT_NE(start.find(L"; administrator rights: yes; language: 1049"), std::wstring::npos) << ToNarrow(start);
   EXPECT_EQ(lines[2].Message, L"the removal goes on");  // a copy named uninstall never ends early

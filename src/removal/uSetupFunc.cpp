@@ -25,6 +25,7 @@ TResourceString rs_setup_RemainsService{L"служба %s"};
 TResourceString rs_setup_RemainsFolder{L"папка %s"};
 TResourceString rs_setup_RemainsKey{L"раздел реестра %s"};
 TResourceString rs_err_UninstallKeyNotCreated{L"Не удалось создать раздел реестра %s."};
+TResourceString rs_setup_Publisher{L"ORVANTIS"};
 
 bool HasNoLogoSwitch() { return FindCmdLineSwitch(L"NoOrvantisLogo", L"-/\\"); }
 
@@ -41,5 +42,5 @@ void uSetupFunc_Initialization() {
                             rs_setup_InstallSuccess, rs_setup_InstallError, rs_setup_AdminNeed,
                             rs_setup_ApplicationTitle, rs_err_ServiceNotRemoved, rs_err_FileNotRemoved,
                             rs_err_FolderNotRemoved, rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder,
-                            rs_setup_RemainsKey, rs_err_UninstallKeyNotCreated);
+                            rs_setup_RemainsKey, rs_err_UninstallKeyNotCreated, rs_setup_Publisher);
 }

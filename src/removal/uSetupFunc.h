@@ -18,6 +18,9 @@ extern TResourceString rs_setup_Remains, rs_setup_RemainsService, rs_setup_Remai
 // The product's key under the Uninstall key that could not be created: its
 // full path (the system's reason follows on the next line).
 extern TResourceString rs_err_UninstallKeyNotCreated;
+// The maker's name as the product's entry among the installed programs shows
+// it ("Publisher"), spelled as the splash window's wordmark spells it.
+extern TResourceString rs_setup_Publisher;
 
 // "NoOrvantisLogo" with "-", "/" or "\".
 bool HasNoLogoSwitch();
