@@ -221,6 +221,27 @@ TEST_F(Unattended, QuietWithAServiceThatRefusesToStopShowsNothingAndLogsTheFailu
   EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }
 
+TEST_F(Unattended, AnUninstallKeyNobodyMayOpenEndsTheRunWith1603AndIsNamedAmongWhatRemains) {
+  // Everything else goes; the key, which the run can neither delete nor read,
+  // stays, and a key that cannot be read is there all the same.
+  Install();
+  ASSERT_EQ(LockProductKey(), ERROR_SUCCESS);
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 1603u);
+  EXPECT_FALSE(run.WindowSeen);
+  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+  EXPECT_TRUE(ProductKeyExists());
+
+  const std::vector<TLogLine> lines = ReadLog(log);
+  const std::vector<TLogLine> failure = LinesOf(lines, L"Failure");
+  ASSERT_EQ(failure.size(), 1u);
+  EXPECT_EQ(failure[0].Message, OneLine(rs_setup_InstallError.str() + L"На компьютере осталось:\r\nраздел реестра HKEY_LOCAL_MACHINE\\" +
+                                        kProductKey));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
+}
+
 TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesNothing) {
   Install();
   const TWatchedRun run =
@@ -429,4 +450,30 @@ TEST(UnattendedEntry, WithoutAdministratorRightsTheRunSaysSoAndTouchesNothing) {
   EXPECT_EQ(lines[2].Message, L"exit code 1625");
 
   EXPECT_EQ(TStoredLanguage::Get(), L"1049") << "the language switch was not stored either";
+}
+
+// The template of generation mode is written at the units' shutdown, after
+// the removal has ended with 0; held by another program then, the write fails
+// and the run ends with 1603 all the same. The log says why, and its last line
+// is the code the process ends with. (The entry probe copied into a folder of
+// its own, so that its template lies there.)
+TEST(UnattendedEntry, AShutdownThatFailsIsLoggedBeforeTheExitCodeItChanged) {
+  TTempFolder folder;
+  const std::wstring probe = folder / L"Probe.exe", template_ = folder / L"Probe.lang", log = folder / L"run.log";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"entry-probe.exe").c_str(), probe.c_str(), FALSE));
+  TProgramRun run(Quoted(probe) + L" -GenAll /passive /sleep:2000 /log " + Quoted(log));
+  ASSERT_NE(run.WaitForWindow(L"TLogo"), nullptr);
+  {
+    const THeldFile held(template_);
+    EXPECT_EQ(run.WaitForExit(), 1603u);
+  }
+  const std::vector<TLogLine> lines = ReadLog(log);
+  ASSERT_GE(lines.size(), 2u);
+  const TLogLine& failure = lines[lines.size() - 2];
+  EXPECT_EQ(failure.Step, L"Failure");
+  EXPECT_EQ(failure.Level, L"Error");
+  EXPECT_EQ(failure.Message, OneLine(L"the program's shutdown failed: Unable to write to " + template_ + L"\r\n" +
+                                     EOSError(ERROR_SHARING_VIOLATION).Message()));
+  EXPECT_EQ(lines.back().Step, L"Exit");
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }
