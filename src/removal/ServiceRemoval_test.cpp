@@ -59,7 +59,7 @@ TEST(ServiceRemoval, OnlyAServiceMarkedForDeletionWaitsForTheRestart) {
 
   EXPECT_EQ(ServicesStillListed(names), (std::vector<std::wstring>{held.Name(), kept.Name()}));
   EXPECT_EQ(ServicesMarkedForDeletion(names, 500), std::vector<std::wstring>{held.Name()});
-  EXPECT_EQ(RegisteredCommandLine(kept.Name()).empty(), false) << "the check changes nothing";
+  EXPECT_FALSE(RegisteredCommandLine(kept.Name()).empty()) << "the check changes nothing";
 
   // Once the last handle is closed the deleted one goes, and the wait sees it go.
   handle.Reset();

@@ -68,7 +68,7 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
       {L"imgOrvantisLogo", {21, 96, 85, 108}, {32, 144, 128, 162}},
       {L"lbVersion", {105, 58, 177, 108}, {158, 87, 266, 162}},
       {L"lblVersionValues", {183, 58, 255, 108}, {275, 87, 383, 162}},
-      {L"lblStep", {105, 58, 361, 74}, {158, 87, 542, 111}},
+      {L"lblStep", {105, 60, 361, 76}, {158, 90, 542, 114}},
   };
   struct TCase {
     int PixelsPerInch;

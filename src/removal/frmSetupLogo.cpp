@@ -67,11 +67,11 @@ TLogo::TLogo(TComponent* aOwner) : TForm(aOwner) {
   lblVersionValues = PlaceControl<TLabel>(this, L"lblVersionValues", 183, 58, 72, 50);
   SetVersionLabel(*lblVersionValues, fsBold);
 
-  // One line right under the heading's two-line area, so that a heading of
-  // any length (wrapped, or cut off after its second line) and the step never
-  // share a pixel. It takes the version labels' first line, which the removal
-  // leaves empty. Empty until the entry names a step.
-  lblStep = PlaceControl<TLabel>(this, L"lblStep", 105, 58, 256, 16);
+  // One line under the heading's two-line area, so that a heading of any
+  // length (wrapped, and cut off after its second line) and the step never
+  // share a pixel. It lies over the version labels, which the removal leaves
+  // empty. Empty until the entry names a step.
+  lblStep = PlaceControl<TLabel>(this, L"lblStep", 105, 60, 256, 16);
   lblStep->SetTransparent(true);
   lblStep->Font().SetName(L"Tahoma");
   lblStep->Font().SetHeight(-11);
