@@ -8,15 +8,20 @@
 #include <string>
 #include <string_view>
 
-// The "\\?\" form of aPath. Since the system settles nothing in that form, the
-// path is first made full the ordinary way ("." and ".." segments, "/"
-// delimiters, a relative or drive-relative start); a network path becomes
-// "\\?\UNC\server\share\...". A path already in the "\\?\" or "\\.\" form is
-// returned as it is, and so is an empty one. A trailing "\" stays.
+// The "\\?\" form of aPath, naming what aPath names. Since the system settles
+// nothing in that form, the path is first made full: "/" reads as "\", "." and
+// ".." segments go, and a relative, rooted or drive-relative start is completed
+// from the current folder. Every name stays as written, trailing dots and
+// spaces included ("C:\a.\b" is "\\?\C:\a.\b"), which the system's own
+// settling would drop. A network path becomes "\\?\UNC\server\share\...".
 //
-// The ordinary resolution drops trailing dots and spaces of the last name, so
-// a name of that kind is reached by appending it to a folder already in this
-// form, never by passing it here.
+// A path already in the "\\?\" form, or empty, is returned as it is; the
+// object manager's "\??\" takes the "\\?\" prefix instead. A device path
+// ("\\.\", or "//?/" and "//./" with either delimiter) keeps its prefix and
+// its device, and has the rest settled. A file name that the system reserves
+// for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, whatever extension
+// follows) means that device in any folder, so "C:\x\NUL" is "\\.\NUL". A
+// trailing "\" stays.
 std::wstring ExtendedLengthPath(std::wstring_view aPath);
 
 // aPath as a user writes it: "\\?\C:\..." becomes "C:\...", "\\?\UNC\server\..."

@@ -152,16 +152,18 @@ int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
     // settings) is shown with its own message alone.
     EndWith(kExitFailure, FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str(), options);
   }
-  // The last line of the log, written before the logger's unit shuts down.
-  if (units) LogStep(llInfo, L"Exit", Format(L"exit code %d", {exitCode}));
+  std::wstring shutdownFailure;
   try {
     if (units) units->Shutdown();
   } catch (...) {
     // A unit's shutdown that raises (the last writes of generation mode) is a
-    // failure like any other; the log is closed by then.
-    if (options.UiLevel == ulFull)
-      ShowMessageDialog(FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str());
+    // failure like any other; the logger has ended by then, so its reason
+    // goes to the log with the exit code below.
+    shutdownFailure = FailureMessage(std::current_exception());
+    if (options.UiLevel == ulFull) ShowMessageDialog(shutdownFailure, rs_setup_ApplicationTitle.str());
     exitCode = kExitFailure;
   }
+  // The log's last line is the exit code, now that nothing can change it.
+  LogRunEnd(shutdownFailure, exitCode);
   return exitCode;
 }

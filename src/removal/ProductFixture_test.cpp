@@ -39,7 +39,34 @@ bool IsHelperPath(const std::wstring& aPath) {
 
 }  // namespace
 
+namespace {
+
+// Gives the key an empty access list (nobody may do anything) or none at all
+// (everybody may do everything).
+LSTATUS SetAccessList(HKEY aKey, bool aNobody) {
+  SECURITY_DESCRIPTOR descriptor;
+  ACL empty;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  InitializeAcl(&empty, sizeof(empty), ACL_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, aNobody ? &empty : nullptr, FALSE);
+  return RegSetKeySecurity(aKey, DACL_SECURITY_INFORMATION, &descriptor);
+}
+
+}  // namespace
+
+LSTATUS LockProductKey() {
+  TOwnedKey key;
+  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, WRITE_DAC | KEY_PROGRAM_VIEW, key.Put());
+  return status == ERROR_SUCCESS ? SetAccessList(key.Get(), true) : status;
+}
+
 void DeleteProductKey(const wchar_t* aName) {
+  {
+    TOwnedKey key;  // its owner may always change the access list
+    const std::wstring path = std::wstring(kUninstallParentKey) + L"\\" + aName;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_PROGRAM_VIEW, key.Put()) == ERROR_SUCCESS)
+      SetAccessList(key.Get(), false);
+  }
   TOwnedKey parent;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallParentKey, 0, KEY_ALL_ACCESS | KEY_PROGRAM_VIEW, parent.Put()) ==
       ERROR_SUCCESS)

@@ -15,8 +15,13 @@
 #include "ProductRemoval.h"  // ProductFolder
 
 // Deletes the product's entry among the installed programs (or the entry
-// aName beside it) with its subkeys, in the registry view the program uses.
+// aName beside it) with its subkeys, in the registry view the program uses;
+// a locked one is opened up first.
 void DeleteProductKey(const wchar_t* aName = kProductKeyName);
+// Gives the product's existing key an empty access list, so that nobody may
+// do anything with it, as an administrator or a security program may leave
+// it. The system's answer.
+LSTATUS LockProductKey();
 // Writes the text value aName under HKLM\aKey in the program's view, creating
 // the key; fails the test when the key cannot be created.
 void WriteProgramViewValue(const std::wstring& aKey, const wchar_t* aName, const wchar_t* aValue);

@@ -46,8 +46,9 @@ bool FolderRemains(const std::wstring& aFolder, const TRemovalOutcome& aOutcome,
 std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome, const std::vector<std::wstring>& aKeep) {
   std::vector<std::wstring> parts;
   const std::vector<std::wstring>& pending = aOutcome.ServicesDeletedAtRestart;
-  // No waiting here: a service that goes on its own has had its time.
-  for (const std::wstring& service : ServicesStillListed({kMainServiceName, kSentinelServiceName}, 0))
+  // A listed service counts unless the run found it marked for deletion; no
+  // waiting here: a service that goes on its own has had its time.
+  for (const std::wstring& service : ServicesStillListed({kMainServiceName, kSentinelServiceName}))
     if (std::find(pending.begin(), pending.end(), service) == pending.end())
       parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
   const std::wstring folder = ProductFolder();

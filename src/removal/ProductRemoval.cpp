@@ -82,7 +82,7 @@ TRemovalOutcome RemoveProduct() {
     LogProductFolder(folder, existed, tree);
     ScheduleLeftovers(folder, uninstaller, outcome);
   }
-  outcome.ServicesDeletedAtRestart = ServicesStillListed(services);
+  outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(services);
   LogLeftovers(outcome);
   return outcome;
 }

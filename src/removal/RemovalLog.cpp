@@ -15,6 +15,9 @@
 namespace {
 
 std::atomic<bool> GRunLogOpen{false};
+// The open log's writer for the lines after the logger's shutdown. Set before
+// the removal's worker starts and read after it has ended, on the main thread.
+TInterfaceRef<ILogWriter> GRunLogWriter;
 
 // "DOMAIN\name" of the process's user; "unknown" when the system does not say.
 std::wstring UserName() {
@@ -58,7 +61,23 @@ void OpenRunLog(const std::wstring& aFileName) {
   TInterfaceRef<ILogWriter> writer(new TBaseLogFileWriter(aFileName, L"uninstall"));
   InterfaceCast<IBaseLogger>(TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogger::IID))
       ->AddWriter(writer);
+  GRunLogWriter = writer;
   GRunLogOpen = true;
+}
+
+void LogRunEnd(const std::wstring& aShutdownFailure, int aExitCode) noexcept {
+  try {
+    if (!GRunLogWriter) return;
+    auto write = [](TLoggerLevel aLevel, const wchar_t* aStep, const std::wstring& aText) {
+      GRunLogWriter->WriteMessage(aStep + std::wstring(1, kLogStepSeparator) + aText, aLevel);
+    };
+    if (!aShutdownFailure.empty()) write(llError, L"Failure", L"the program's shutdown failed: " + aShutdownFailure);
+    write(llInfo, L"Exit", Format(L"exit code %d", {aExitCode}));
+  } catch (...) {
+    // A line that cannot be written is dropped, as every other log line.
+  }
+  GRunLogWriter.Reset();
+  GRunLogOpen = false;
 }
 
 bool RunLogOpen() { return GRunLogOpen; }

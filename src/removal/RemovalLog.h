@@ -11,10 +11,17 @@
 
 #include "FolderTree.h"
 
-// Opens aFileName for appending and adds its writer to the process's logger,
-// which keeps it until the logger's unit shuts down. Raises the OS error when
-// the file cannot be opened.
+// Opens aFileName for appending and adds its writer to the process's logger.
+// The writer is also kept for LogRunEnd, so that the file outlives the logger.
+// Raises the OS error when the file cannot be opened.
 void OpenRunLog(const std::wstring& aFileName);
+
+// The run's last lines, after the units' shutdown, which ends the logger and
+// may still fail and so change the exit code: that failure's reason when
+// there was one (aShutdownFailure, empty for none), then "exit code N". They
+// go straight to the file's writer; the file is closed afterwards. Without a
+// log nothing happens, and nothing it meets is raised.
+void LogRunEnd(const std::wstring& aShutdownFailure, int aExitCode) noexcept;
 
 // Whether a log is open. The lines below look the machine's state up only
 // then, so that a run without a log asks the system nothing more.

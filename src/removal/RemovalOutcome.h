@@ -23,8 +23,10 @@ struct TRemovalOutcome {
   // In the order scheduled: each file before the folders that hold it, the
   // product folder last.
   std::vector<TLeftover> DeletedAtRestart;
-  // Services deleted that the manager still lists because some other program
-  // holds them open; the manager drops them at the next restart.
+  // Services that the manager still lists although the system says they are
+  // marked for deletion: some other program holds them open, and the manager
+  // drops them at the next restart. A service listed without that mark is no
+  // part of this: nothing will take it off.
   std::vector<std::wstring> ServicesDeletedAtRestart;
   // The helper copy of the program that takes off the uninstaller's own file,
   // its language folder and the emptied product folder once this run has

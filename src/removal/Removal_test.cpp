@@ -391,7 +391,7 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
   // The reference shows the services' step; the window may come up before it.
-  ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 38)) == L"Остановка служб"; }))
+  ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 60)) == L"Остановка служб"; }))
       << "the step line never named the services' stop";
   ASSERT_TRUE(WaitUntil(PaintedOnce(splash))) << "the one pass of message processing paints it";
 
@@ -419,7 +419,7 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {18, 10, 90, 82})) << "the product picture";
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {105, 15, 361, 56})) << "the heading";
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {21, 96, 85, 108})) << "the wordmark";
-  EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 58, 255, 108})) << "the version labels are empty";
+  EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 76, 255, 108})) << "the version labels are empty under the step line";
 
   // Without the fonts the reference was drawn with, a pixel count would only
   // say that another face drew the heading.

@@ -9,6 +9,7 @@ namespace {
 struct TService {
   std::wstring Name;
   TOwnedServiceHandle Handle;
+  ULONGLONG WaitDeadline;  // GetTickCount64's value after which its waits give up
 };
 
 [[noreturn]] void RaiseNotRemoved(const std::wstring& aName, const std::wstring& aReason) {
@@ -30,22 +31,25 @@ bool IsPending(DWORD aState) {
          aState == SERVICE_PAUSE_PENDING;
 }
 
-[[noreturn]] void RaiseNotResponding(const TService& aService, DWORD aState, DWORD aWaitCeilingMs) {
-  RaiseNotRemoved(aService.Name, ServiceNotRespondingText(aService.Name, aState, aWaitCeilingMs));
+[[noreturn]] void RaiseNotResponding(const TService& aService, DWORD aState, TPendingOutcome aOutcome,
+                                     const TServiceWaits& aWaits) {
+  const DWORD waited = aOutcome == poTooLong ? aWaits.OverallMs : aWaits.NoProgressMs;
+  RaiseNotRemoved(aService.Name, ServiceNotRespondingText(aService.Name, aState, aOutcome, waited));
 }
 
 // Waits, by the service controller's rule, while the service is in any
 // pending state, and returns the state it settles in.
-SERVICE_STATUS WaitUntilSettled(const TService& aService, DWORD aWaitCeilingMs) {
+SERVICE_STATUS WaitUntilSettled(const TService& aService, const TServiceWaits& aWaits) {
   SERVICE_STATUS status;
-  if (!WaitOutPending([&] { return Status(aService); }, IsPending, aWaitCeilingMs, status))
-    RaiseNotResponding(aService, status.dwCurrentState, aWaitCeilingMs);
+  const TPendingOutcome outcome =
+      WaitOutPending([&] { return Status(aService); }, IsPending, aWaits.NoProgressMs, aService.WaitDeadline, status);
+  if (outcome != poSettled) RaiseNotResponding(aService, status.dwCurrentState, outcome, aWaits);
   return status;
 }
 
-void RequestStop(const TService& aService, DWORD aWaitCeilingMs) {
+void RequestStop(const TService& aService, const TServiceWaits& aWaits) {
   // A service that is starting cannot take a stop request before it has started.
-  if (WaitUntilSettled(aService, aWaitCeilingMs).dwCurrentState == SERVICE_STOPPED) return;
+  if (WaitUntilSettled(aService, aWaits).dwCurrentState == SERVICE_STOPPED) return;
   SERVICE_STATUS status{};
   if (!ControlService(aService.Handle.Get(), SERVICE_CONTROL_STOP, &status)) {
     DWORD error = GetLastError();
@@ -53,10 +57,11 @@ void RequestStop(const TService& aService, DWORD aWaitCeilingMs) {
   }
 }
 
-void WaitForStopped(const TService& aService, DWORD aWaitCeilingMs) {
-  SERVICE_STATUS status = WaitUntilSettled(aService, aWaitCeilingMs);
+void WaitForStopped(const TService& aService, const TServiceWaits& aWaits) {
+  SERVICE_STATUS status = WaitUntilSettled(aService, aWaits);
   // Settled, but not stopped: it took the request and went on running.
-  if (status.dwCurrentState != SERVICE_STOPPED) RaiseNotResponding(aService, SERVICE_STOP_PENDING, aWaitCeilingMs);
+  if (status.dwCurrentState != SERVICE_STOPPED)
+    RaiseNotResponding(aService, SERVICE_STOP_PENDING, poNoProgress, aWaits);
 }
 
 void Delete(const TService& aService) {
@@ -73,37 +78,65 @@ TOwnedServiceHandle Manager(const std::wstring& aFirstName) {
 
 }  // namespace
 
-void StopAndDeleteServices(const std::vector<std::wstring>& aNames, DWORD aWaitCeilingMs) {
+void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits) {
   if (aNames.empty()) return;
   TOwnedServiceHandle manager = Manager(aNames.front());
   std::vector<TService> found;
   for (const std::wstring& name : aNames) {
     TOwnedServiceHandle handle(OpenServiceW(manager.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (handle) {
-      found.push_back({name, std::move(handle)});
+      found.push_back({name, std::move(handle), GetTickCount64() + aWaits.OverallMs});
       continue;
     }
     // Only a service that does not exist is gone; one we may not open is there.
     DWORD error = GetLastError();
     if (error != ERROR_SERVICE_DOES_NOT_EXIST) RaiseNotRemoved(name, error);
   }
-  for (const TService& service : found) RequestStop(service, aWaitCeilingMs);
-  for (const TService& service : found) WaitForStopped(service, aWaitCeilingMs);
+  for (const TService& service : found) RequestStop(service, aWaits);
+  for (const TService& service : found) WaitForStopped(service, aWaits);
   if (!found.empty()) Sleep(ServiceAfterStopPauseMs);
   for (const TService& service : found) Delete(service);
 }
 
-std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames, DWORD aWaitMs) {
+namespace {
+
+enum TListing { lsGone, lsListed, lsMarkedForDeletion };
+
+TListing Listing(SC_HANDLE aManager, const std::wstring& aName) {
+  TOwnedServiceHandle service(OpenServiceW(aManager, aName.c_str(), SERVICE_CHANGE_CONFIG));
+  if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? lsGone : lsListed;
+  // A change of nothing, so that the system says whether the service is
+  // marked for deletion; a service that is not takes it and stays as it was.
+  if (ChangeServiceConfigW(service.Get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr))
+    return lsListed;
+  return GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE ? lsMarkedForDeletion : lsListed;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames) {
   TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-  auto listed = [&](const std::wstring& aName) {
-    TOwnedServiceHandle service(OpenServiceW(manager.Get(), aName.c_str(), SERVICE_QUERY_STATUS));
-    return service || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST;
-  };
-  std::vector<std::wstring> stay;
+  std::vector<std::wstring> listed;
+  for (const std::wstring& name : aNames) {
+    TOwnedServiceHandle service(OpenServiceW(manager.Get(), name.c_str(), SERVICE_QUERY_STATUS));
+    if (service || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) listed.push_back(name);
+  }
+  return listed;
+}
+
+std::vector<std::wstring> ServicesMarkedForDeletion(const std::vector<std::wstring>& aNames, DWORD aWaitMs) {
+  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  std::vector<std::wstring> marked;
   const ULONGLONG start = GetTickCount64();
   for (const std::wstring& name : aNames) {
-    while (listed(name) && GetTickCount64() - start < aWaitMs) Sleep(ServiceStatePollMs);
-    if (listed(name)) stay.push_back(name);
+    // Only a service marked for deletion may still go of itself.
+    TListing listing = Listing(manager.Get(), name);
+    while (listing == lsMarkedForDeletion && GetTickCount64() - start < aWaitMs) {
+      Sleep(ServiceStatePollMs);
+      listing = Listing(manager.Get(), name);
+    }
+    if (listing == lsMarkedForDeletion) marked.push_back(name);
   }
-  return stay;
+  return marked;
 }

@@ -12,21 +12,37 @@
 
 #include "ServiceControl.h"
 
+// The limits of the waits on each service (ServiceControl.h): the longest
+// quiet spell between two signs of progress, and the time in all from the
+// moment the service was first found.
+struct TServiceWaits {
+  DWORD NoProgressMs = ServiceWaitCeilingMs;
+  DWORD OverallMs = ServiceWaitLimitMs;
+};
+
 // Stops each service of aNames that is not stopped and deletes it; a service
 // that does not exist is skipped. A stop request goes to every running or
 // paused service, in the order given, before any of them is waited for, so a
 // pair goes down together; a service in a pending state is let finish that
 // step first. Waiting is bounded like the service controller's: a service that
-// shows no progress for aWaitCeilingMs is given up on.
+// shows no progress for aWaits.NoProgressMs, or has not settled
+// aWaits.OverallMs after it was found however steadily it progresses, is
+// given up on and counts as not stopped.
 //
 // Raises an Exception that names the service and gives the reason (the system's
 // error, or the wait given up) when a service cannot be opened, refuses the
 // stop request, does not stop, or cannot be deleted. What was done before
 // stays done; the services after it are not touched.
-void StopAndDeleteServices(const std::vector<std::wstring>& aNames, DWORD aWaitCeilingMs = ServiceWaitCeilingMs);
+void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits = {});
 
-// The services of aNames that the manager still lists, after waiting up to
-// aWaitMs for deleted ones to go. A deleted service goes once it has stopped
-// and the last handle to it is closed; one that stays is held open by some
-// other program and goes at the next restart.
-std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames, DWORD aWaitMs = 5000);
+// The services of aNames that the manager lists now, in whatever state.
+std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames);
+
+// The services of aNames that the manager still lists and that the system says
+// are marked for deletion (ERROR_SERVICE_MARKED_FOR_DELETE), after waiting up
+// to aWaitMs for those to go. A deleted service goes once it has stopped and
+// the last handle to it is closed; one that stays is held open by some other
+// program and goes at the next restart. A service listed without that mark
+// (never deleted, or made anew meanwhile) is not among them: nothing will take
+// it off.
+std::vector<std::wstring> ServicesMarkedForDeletion(const std::vector<std::wstring>& aNames, DWORD aWaitMs = 5000);

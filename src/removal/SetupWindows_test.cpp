@@ -68,7 +68,7 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
       {L"imgOrvantisLogo", {21, 96, 85, 108}, {32, 144, 128, 162}},
       {L"lbVersion", {105, 58, 177, 108}, {158, 87, 266, 162}},
       {L"lblVersionValues", {183, 58, 255, 108}, {275, 87, 383, 162}},
-      {L"lblStep", {105, 38, 361, 54}, {158, 57, 542, 81}},
+      {L"lblStep", {105, 60, 361, 76}, {158, 90, 542, 114}},
   };
   struct TCase {
     int PixelsPerInch;
@@ -140,6 +140,41 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
                                {image.left + imageWidth * 3 / 4, image.top + imageWidth * 3 / 4, image.right, image.bottom}))
         << "the product picture fills its place";
     EXPECT_FALSE(picture.AllOf(RGB(255, 255, 255), logo->imgOrvantisLogo->BoundsRect())) << "the wordmark";
+  }
+}
+
+TEST(SetupWindows, TheStepLineAndTheHeadingNeverDrawOverEachOther) {
+  // Texts longer than any translation: the heading wraps past its two lines,
+  // the step runs past the window's edge. Whatever one of them shows, the
+  // other's area looks the same.
+  const std::wstring longHeading =
+      L"Удаление ДКР: заголовок перевода, который переносится на вторую строку и дальше, на третью, gjpqy";
+  const std::wstring longStep = L"Удаление записи из списка программ, шаг длиннее строки окна, gjpqy ЁЙДЩ";
+  auto samePixels = [](const TFormSnapshot& a, const TFormSnapshot& b, const RECT& aArea) {
+    for (int y = aArea.top; y < aArea.bottom; ++y)
+      for (int x = aArea.left; x < aArea.right; ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  for (int pixelsPerInch : {96, 144}) {
+    SCOPED_TRACE(pixelsPerInch);
+    auto logo = CreateAt<TLogo>(pixelsPerInch);
+    logo->lbVersion->SetCaption(L"");
+    logo->lblVersionValues->SetCaption(L"");
+    logo->Show();
+    const RECT heading = logo->Label1->BoundsRect(), step = logo->lblStep->BoundsRect();
+
+    logo->Label1->SetCaption(longHeading);
+    const TFormSnapshot headingOnly(*logo);
+    logo->lblStep->SetCaption(longStep);
+    const TFormSnapshot both(*logo);
+    logo->Label1->SetCaption(L"");
+    const TFormSnapshot stepOnly(*logo);
+
+    EXPECT_FALSE(headingOnly.AllOf(clWhite, heading)) << "the heading shows";
+    EXPECT_FALSE(stepOnly.AllOf(clWhite, step)) << "the step shows";
+    EXPECT_TRUE(samePixels(headingOnly, both, heading)) << "the step drew into the heading's area";
+    EXPECT_TRUE(samePixels(stepOnly, both, step)) << "the heading drew into the step's line";
   }
 }
 

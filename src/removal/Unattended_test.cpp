@@ -260,6 +260,54 @@ TEST_F(Unattended, QuietWithAServiceThatRefusesToStopShowsNothingAndLogsTheFailu
   EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }
 
+TEST_F(Unattended, AServiceListedAgainWithoutTheDeletionMarkIsAFailureThatNamesIt) {
+  // Another program (a management agent, say) registers the main service anew
+  // the moment the run's deletion has taken it off: listed again, but not
+  // marked for deletion, so no restart would take it off.
+  Install();
+  TProgramRun run(Uninstaller() + L" /quiet /log " + Quoted(log));
+  ASSERT_TRUE(WaitUntil([] { return OpenServiceError(kMainServiceName) == ERROR_SERVICE_DOES_NOT_EXIST; }, 60000));
+  {
+    TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+    const std::wstring program = Quoted(TestBinFolder() + L"Pavlar.exe");
+    TOwnedServiceHandle service(CreateServiceW(manager.Get(), kMainServiceName, kMainServiceName, SERVICE_QUERY_STATUS,
+                                               SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                               program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(service);
+  }
+  EXPECT_EQ(run.WaitForExit(), 1603u);
+
+  const std::vector<TLogLine> lines = ReadLog(log);
+  const std::vector<TLogLine> failure = LinesOf(lines, L"Failure");
+  ASSERT_EQ(failure.size(), 1u);
+  EXPECT_EQ(failure[0].Message, OneLine(rs_setup_InstallError.str() + L"На компьютере осталось:\r\nслужба " +
+                                        kMainServiceName));
+  EXPECT_TRUE(LinesOf(lines, L"Restart").empty()) << "nothing is left to the restart";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
+}
+
+TEST_F(Unattended, AnUninstallKeyNobodyMayOpenEndsTheRunWith1603AndIsNamedAmongWhatRemains) {
+  // Everything else goes; the key, which the run can neither delete nor read,
+  // stays, and a key that cannot be read is there all the same.
+  Install();
+  ASSERT_EQ(LockProductKey(), ERROR_SUCCESS);
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 1603u);
+  EXPECT_FALSE(run.WindowSeen);
+  EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+  EXPECT_TRUE(ProductKeyExists());
+
+  const std::vector<TLogLine> lines = ReadLog(log);
+  const std::vector<TLogLine> failure = LinesOf(lines, L"Failure");
+  ASSERT_EQ(failure.size(), 1u);
+  EXPECT_EQ(failure[0].Message, OneLine(rs_setup_InstallError.str() + L"На компьютере осталось:\r\nраздел реестра HKEY_LOCAL_MACHINE\\" +
+                                        kProductKey));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
+}
+
 TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesNothing) {
   Install();
   const TWatchedRun run =
@@ -420,7 +468,7 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
   HWND splash = run.WaitForWindow(L"TLogo");
   ASSERT_NE(splash, nullptr);
   HWND stepLine = nullptr;
-  WaitUntil([&] { return (stepLine = ChildAt(splash, 105, 38)) != nullptr; });
+  WaitUntil([&] { return (stepLine = ChildAt(splash, 105, 60)) != nullptr; });
   ASSERT_NE(stepLine, nullptr);
   WaitUntil([&] { return !StoredWindowText(stepLine).empty(); });
   EXPECT_EQ(StoredWindowText(stepLine), L"Остановка служб");
@@ -443,14 +491,14 @@ TEST_F(Unattended, TheSplashKeepsAnsweringAndNamesTheStepWhileAServiceStopsSlowl
   }
   const auto framed = [&](const TPixels& aShot) {
     return aShot.Pixel(0, 0) == RGB(181, 181, 181) && aShot.HasOtherThan(RGB(0, 0, 0), {1, 1, 380, 123}, 8) &&
-           aShot.HasOtherThan(RGB(255, 255, 255), {105, 38, 361, 54});
+           aShot.HasOtherThan(RGB(255, 255, 255), {105, 60, 361, 76});
   };
   WaitUntil([&] { return framed(CaptureScreen(frame)); });
   ASSERT_EQ(run.WaitForExit(0), STILL_ACTIVE) << "the service is still stopping";
   const TPixels shot = CaptureScreen(frame);
   EXPECT_EQ(shot.Pixel(0, 0), RGB(181, 181, 181)) << "the frame is back";
   EXPECT_TRUE(shot.HasOtherThan(RGB(0, 0, 0), {1, 1, 380, 123}, 8));
-  EXPECT_TRUE(shot.HasOtherThan(RGB(255, 255, 255), {105, 38, 361, 54})) << "the step line is drawn";
+  EXPECT_TRUE(shot.HasOtherThan(RGB(255, 255, 255), {105, 60, 361, 76})) << "the step line is drawn";
 
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectServicesAndKeyGone();
@@ -479,4 +527,30 @@ TEST(UnattendedEntry, WithoutAdministratorRightsTheRunSaysSoAndTouchesNothing) {
   EXPECT_EQ(lines[2].Message, L"exit code 1625");
 
   EXPECT_EQ(TStoredLanguage::Get(), L"1049") << "the language switch was not stored either";
+}
+
+// The template of generation mode is written at the units' shutdown, after
+// the removal has ended with 0; held by another program then, the write fails
+// and the run ends with 1603 all the same. The log says why, and its last line
+// is the code the process ends with. (The entry probe copied into a folder of
+// its own, so that its template lies there.)
+TEST(UnattendedEntry, AShutdownThatFailsIsLoggedBeforeTheExitCodeItChanged) {
+  TTempFolder folder;
+  const std::wstring probe = folder / L"Probe.exe", template_ = folder / L"Probe.lang", log = folder / L"run.log";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"entry-probe.exe").c_str(), probe.c_str(), FALSE));
+  TProgramRun run(Quoted(probe) + L" -GenAll /passive /sleep:2000 /log " + Quoted(log));
+  ASSERT_NE(run.WaitForWindow(L"TLogo"), nullptr);
+  {
+    const THeldFile held(template_);
+    EXPECT_EQ(run.WaitForExit(), 1603u);
+  }
+  const std::vector<TLogLine> lines = ReadLog(log);
+  ASSERT_GE(lines.size(), 2u);
+  const TLogLine& failure = lines[lines.size() - 2];
+  EXPECT_EQ(failure.Step, L"Failure");
+  EXPECT_EQ(failure.Level, L"Error");
+  EXPECT_EQ(failure.Message, OneLine(L"the program's shutdown failed: Unable to write to " + template_ + L"\r\n" +
+                                     EOSError(ERROR_SHARING_VIOLATION).Message()));
+  EXPECT_EQ(lines.back().Step, L"Exit");
+  EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }

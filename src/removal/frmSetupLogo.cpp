@@ -67,9 +67,11 @@ TLogo::TLogo(TComponent* aOwner) : TForm(aOwner) {
   lblVersionValues = PlaceControl<TLabel>(this, L"lblVersionValues", 183, 58, 72, 50);
   SetVersionLabel(*lblVersionValues, fsBold);
 
-  // One line between the heading's first line and the version labels; empty
-  // until the entry names a step.
-  lblStep = PlaceControl<TLabel>(this, L"lblStep", 105, 38, 256, 16);
+  // One line under the heading's two-line area, so that a heading of any
+  // length (wrapped, and cut off after its second line) and the step never
+  // share a pixel. It lies over the version labels, which the removal leaves
+  // empty. Empty until the entry names a step.
+  lblStep = PlaceControl<TLabel>(this, L"lblStep", 105, 60, 256, 16);
   lblStep->SetTransparent(true);
   lblStep->Font().SetName(L"Tahoma");
   lblStep->Font().SetHeight(-11);

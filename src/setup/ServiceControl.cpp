@@ -189,11 +189,12 @@ TServiceState TServiceControl::GetState() {
   return LiveState();
 }
 
-bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
-                    DWORD aWaitCeilingMs, SERVICE_STATUS& aStatus) {
+TPendingOutcome WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
+                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus) {
   aStatus = aQuery();
   ULONGLONG progressAt = GetTickCount64();
   while (aPending(aStatus.dwCurrentState)) {
+    if (GetTickCount64() >= aDeadline) return poTooLong;
     Sleep(ServiceStatePollMs);
     const SERVICE_STATUS now = aQuery();
     const bool progress = now.dwCurrentState != aStatus.dwCurrentState || now.dwCheckPoint != aStatus.dwCheckPoint;
@@ -201,16 +202,18 @@ bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::fu
     if (progress)
       progressAt = GetTickCount64();
     else if (GetTickCount64() - progressAt >= aWaitCeilingMs)
-      return false;
+      return poNoProgress;
   }
-  return true;
+  return poSettled;
 }
 
-std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, DWORD aWaitCeilingMs) {
+std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, TPendingOutcome aOutcome,
+                                      DWORD aMilliseconds) {
   const TResourceString& pending = aPendingState == SERVICE_STOP_PENDING || aPendingState == SERVICE_PAUSE_PENDING
                                        ? rs_setup_ServiceStopPending
                                        : rs_setup_ServiceStartPending;
-  return Format(rs_err_ServiceNotResponding.c_str(), {aName, pending.str(), (aWaitCeilingMs + 999) / 1000});
+  const TResourceString& text = aOutcome == poTooLong ? rs_err_ServiceWaitTooLong : rs_err_ServiceNotResponding;
+  return Format(text.c_str(), {aName, pending.str(), (aMilliseconds + 999) / 1000});
 }
 
 void TServiceControl::WaitWhilePending(TServiceState aPending) {
@@ -223,8 +226,10 @@ void TServiceControl::WaitWhilePending(TServiceState aPending) {
   // A state that reads otherwise (ssUnknown when the status cannot be read)
   // ends the wait.
   auto pending = [aPending](DWORD aState) { return ServiceStateOf(aState) == aPending; };
-  if (!WaitOutPending(query, pending, FWaitCeilingMs, status))
-    throw Exception(ServiceNotRespondingText(FName, status.dwCurrentState, FWaitCeilingMs));
+  const TPendingOutcome outcome = WaitOutPending(query, pending, FWaitCeilingMs, GetTickCount64() + FWaitLimitMs, status);
+  if (outcome != poSettled)
+    throw Exception(ServiceNotRespondingText(FName, status.dwCurrentState, outcome,
+                                             outcome == poTooLong ? FWaitLimitMs : FWaitCeilingMs));
 }
 
 void TServiceControl::WaitForStart() {

@@ -46,6 +46,12 @@ constexpr uintptr_t NoServiceHandle = UINTPTR_MAX;
 // How long a service may stay in a pending state without showing progress
 // before the waits give up.
 constexpr DWORD ServiceWaitCeilingMs = 30000;
+// How long the waits on one service may take in all, however steadily it
+// shows progress: a service that keeps advancing its checkpoint without ever
+// settling would otherwise hold the run for good. Two minutes leave a server
+// that reports its progress four times the longest quiet spell allowed above,
+// and keep a deployment tool's run within a bound it can plan for.
+constexpr DWORD ServiceWaitLimitMs = 120000;
 
 // How often a wait on a service reads its state again.
 constexpr DWORD ServiceStatePollMs = 20;
@@ -53,22 +59,32 @@ constexpr DWORD ServiceStatePollMs = 20;
 // be letting go of its files, which callers delete next.
 constexpr DWORD ServiceAfterStopPauseMs = 100;
 
+// How a wait on a pending service ended.
+enum TPendingOutcome {
+  poSettled,     // the state no longer reads pending
+  poNoProgress,  // no change for the ceiling between two changes
+  poTooLong      // still pending, with progress, when the overall limit passed
+};
+
 // The wait rule for a service in a pending state. The service control manager
 // judges a pending service by whether its checkpoint advances within its wait
 // hint. Here any change of state or checkpoint counts as progress, and up to
 // aWaitCeilingMs may pass between two changes, whatever the hint says: a hint
 // may be 0 or hours long, and the caller is a person watching. A service that
-// keeps its own hints (30 s or less) is thus never cut short.
+// keeps its own hints (30 s or less) is thus never cut short by that rule; the
+// wait ends all the same once GetTickCount64 reaches aDeadline.
 //
 // Reads the status with aQuery, and again every ServiceStatePollMs while
-// aPending holds for its current state. True when the service settled, with
-// its last status in aStatus; false when it showed no progress for
-// aWaitCeilingMs, aStatus then being the status it stayed in.
-bool WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
-                    DWORD aWaitCeilingMs, SERVICE_STATUS& aStatus);
-// rs_err_ServiceNotResponding for a service that stayed in aPendingState
-// (SERVICE_STOP_PENDING...) for aWaitCeilingMs, the wait in whole seconds.
-std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, DWORD aWaitCeilingMs);
+// aPending holds for its current state; aStatus holds the last status read.
+// A service that no longer reads pending has settled, whatever the time.
+TPendingOutcome WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
+                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus);
+// The message for a wait given up on: a service that stayed in aPendingState
+// (SERVICE_STOP_PENDING...) with no progress for aMilliseconds
+// (rs_err_ServiceNotResponding), or that was still in it after aMilliseconds
+// in all (rs_err_ServiceWaitTooLong); the time in whole seconds.
+std::wstring ServiceNotRespondingText(const std::wstring& aName, DWORD aPendingState, TPendingOutcome aOutcome,
+                                      DWORD aMilliseconds);
 
 // The state for a service's current-state code (SERVICE_STOPPED...), ssUnknown
 // for any other value.
@@ -134,9 +150,11 @@ public:
   const std::wstring& ParamsInstallAdv() const { return FParamsInstallAdv; }
   void SetParamsInstallAdv(const std::wstring& Value) { FParamsInstallAdv = Value; }
 
-  // Seam for tests that cannot spend the whole ServiceWaitCeilingMs on a
-  // service that makes no progress.
+  // Seams for tests that cannot spend the whole ServiceWaitCeilingMs on a
+  // service that makes no progress, or ServiceWaitLimitMs on one that never
+  // settles. The limit holds for each wait on its own.
   void SetWaitCeiling(DWORD aMilliseconds) { FWaitCeilingMs = aMilliseconds; }
+  void SetWaitLimit(DWORD aMilliseconds) { FWaitLimitMs = aMilliseconds; }
 
   // The handles as numbers, NoServiceHandle when none is held. They mirror the
   // owners below, which release them on every path.
@@ -177,4 +195,5 @@ private:
   TOwnedServiceHandle FService;
   TOwnedServiceHandle FSentinel;
   DWORD FWaitCeilingMs = ServiceWaitCeilingMs;
+  DWORD FWaitLimitMs = ServiceWaitLimitMs;
 };

@@ -39,6 +39,7 @@ TEST(uSetup, RegistersItsMessagesInOrder) {
       {&rs_err_FileNotExist, L"rs_err_FileNotExist"},
       {&rs_err_FileBlocked, L"rs_err_FileBlocked"},
       {&rs_err_ServiceNotResponding, L"rs_err_ServiceNotResponding"},
+      {&rs_err_ServiceWaitTooLong, L"rs_err_ServiceWaitTooLong"},
       {&rs_setup_ServiceStartPending, L"rs_setup_ServiceStartPending"},
       {&rs_setup_ServiceStopPending, L"rs_setup_ServiceStopPending"},
   };
@@ -344,6 +345,23 @@ TEST(ServiceControl, WaitsAsLongAsThePendingServiceShowsProgress) {
 
   control.Stop();
   EXPECT_EQ(control.State(), ssStoped);
+}
+
+TEST(ServiceControl, StopGivesUpOnAServiceThatProgressesWithoutEnd) {
+  // Checkpoints every 250 ms for ten minutes: no quiet spell ever reaches the
+  // ceiling of 1 s, so only the overall limit of 2 s ends the wait.
+  TStandInService service(MainExe, UniqueServiceName(L"EndlessStop"), L"/slowstop:600000");
+  ASSERT_TRUE(StartServiceAndWait(service.Name()));
+  TServiceControl control;
+  control.SetWaitCeiling(1000);
+  control.SetWaitLimit(2000);
+  control.SetName(service.Name());
+
+  TRaisedError raised = RaisedError([&] { control.Stop(); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
+  EXPECT_EQ(raised.Message,
+            L"Служба " + service.Name() + L" не отвечает: состояние «ожидает остановки» длится дольше 2 с.");
+  EXPECT_EQ(control.State(), ssStopPending);
 }
 
 TEST(ServiceControl, StartGivesUpOnAServiceStuckInStartPending) {
