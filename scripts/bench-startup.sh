@@ -4,7 +4,7 @@
 # destroyed). Times an interactive run of uninstall.exe on a prefix with
 # nothing installed (splash window, a removal that finds nothing, exit 0)
 # and the bare window in pairs, each first every other pair, with one
-# wineserver kept running, and prints the ratio pair by pair: its median and
+# wineserver and one desktop kept running, and prints the ratio pair by pair: its median and
 # its spread. Prints figures only.
 #
 #   scripts/bench-startup.sh [pairs]   (20 unless told)
@@ -19,8 +19,12 @@ export WINEPREFIX="$root/build/bench-startup"
 trap stop_wine EXIT
 start_display
 prepare_prefix
-/usr/lib/wine/wineserver -p  # one wineserver for every run, as on a running system
 bin="$root/build/x64/bin"
+# One wineserver and one desktop for every run, as on a running system: a
+# window held hidden keeps the desktop up.
+/usr/lib/wine/wineserver -p
+/usr/lib/wine/wine64 "$bin/hello-window.exe" /hold >/dev/null 2>&1 &
+sleep 5
 
 # Milliseconds one run of the program takes, from the Linux side.
 run_ms() {
@@ -49,7 +53,7 @@ printf '%s\n' "${results[@]}" | awk -v pairs="$pairs" '
   }
   { ours[NR] = $1; window[NR] = $2; ratio[NR] = $1 / $2; list = list sprintf(" %.2f", $1 / $2) }
   END {
-    printf "start-up, %d pairs in alternating order, one wineserver kept running\n", pairs
+    printf "start-up, %d pairs in alternating order, one wineserver and desktop kept running\n", pairs
     printf "uninstall.exe, interactive, nothing installed  %5d ms median (%d to %d)\n", median(ours, NR), min(ours), max(ours)
     printf "a window created, shown, painted once, destroyed %5d ms median (%d to %d)\n", median(window, NR), min(window), max(window)
     m = median(ratio, NR)

@@ -10,7 +10,8 @@
 // parts is a comma list of: delete (ours against the floor), rmdir (the
 // system's delete beside them; about ten times slower), copy (ours against
 // xcopy), memory (the routine's peak on a tree and on one ten times larger,
-// each in a process of its own; a few minutes), steps (what a delete's parts
+// each in a process of its own; a few minutes; memory1 the first tree
+// alone), steps (what a delete's parts
 // cost alone: listing, attribute reads, deletes by either path form). The
 // default is delete,rmdir,copy,memory.
 //
@@ -283,11 +284,12 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
 
 // Each routine in a process of its own, so that its peak is not the one the
 // making of the tree left: the child prints its peak before and after.
-void BenchMemory(const std::wstring& aWork) {
+void BenchMemory(const std::wstring& aWork, bool aLarger) {
   wchar_t program[MAX_PATH + 1] = {};
   GetModuleFileNameW(nullptr, program, MAX_PATH + 1);
   const std::wstring self = L"\"" + std::wstring(program) + L"\"";
   for (int scale : {1, 10}) {
+    if (scale > 1 && !aLarger) break;
     const std::wstring source = aWork + L"source\\", copy = aWork + L"copy\\";
     MakeTree(source, 40 * scale);
     std::printf("memory on %d files in %d folders:\n", GFiles, GFolders);
@@ -370,7 +372,7 @@ int wmain(int argc, wchar_t** argv) {
   if (Has(parts, L"steps")) BenchSteps(work, runs);
   if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
   if (Has(parts, L"copy")) BenchCopy(work, runs);
-  if (Has(parts, L"memory")) BenchMemory(work);
+  if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
 
   DeleteOurs(work);
   return 0;

@@ -2,6 +2,11 @@
 // window's size, shows it, lets it paint once (white, a grey frame, one line
 // of text) and destroys it. Its run time is the floor the program's start-up
 // is measured against.
+//
+// With "/hold" it keeps its window, hidden, until it is ended: the desktop
+// then stays up between the measured runs, as it does on a running system.
+// Without a program that holds it, Wine starts the desktop for every program
+// that makes a window and ends it after.
 #include <windows.h>
 
 namespace {
@@ -22,7 +27,7 @@ LRESULT CALLBACK WindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM 
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE aInstance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE aInstance, HINSTANCE, PWSTR aCommandLine, int) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = aInstance;
@@ -35,9 +40,13 @@ int WINAPI wWinMain(HINSTANCE aInstance, HINSTANCE, PWSTR, int) {
                                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
                                 aInstance, nullptr);
   if (!window) return 1;
+  MSG message;
+  if (wcsstr(aCommandLine, L"/hold")) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    return 0;
+  }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
-  MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   DestroyWindow(window);
   return 0;
