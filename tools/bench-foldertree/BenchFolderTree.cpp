@@ -293,8 +293,11 @@ void BenchMemory(const std::wstring& aWork, bool aLarger) {
     const std::wstring source = aWork + L"source\\", copy = aWork + L"copy\\";
     MakeTree(source, 40 * scale);
     std::printf("memory on %d files in %d folders:\n", GFiles, GFolders);
-    TimeCommand(self + L" --peak copy \"" + source + L"\" \"" + copy + L"\"", true);
-    TimeCommand(self + L" --peak delete \"" + copy + L"\"", true);
+    // Without their last "\", which would escape the closing quote.
+    const std::wstring sourceArgument = L" \"" + ExcludeTrailingPathDelimiter(source) + L"\"";
+    const std::wstring copyArgument = L" \"" + ExcludeTrailingPathDelimiter(copy) + L"\"";
+    TimeCommand(self + L" --peak copy" + sourceArgument + copyArgument, true);
+    TimeCommand(self + L" --peak delete" + copyArgument, true);
     DeleteOurs(source);
   }
   std::fflush(stdout);
@@ -358,6 +361,9 @@ int wmain(int argc, wchar_t** argv) {
   int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 3;
   GFileSize = argc > 3 ? static_cast<size_t>(std::max(0, _wtoi(argv[3]))) : 0;
   const std::wstring parts = argc > 4 ? argv[4] : L"delete,rmdir,copy,memory";
+  // Wine hands out the same small process ids again, so a folder of an
+  // earlier run that was cut short may carry this one's name.
+  if (argc <= 1 || !argv[1][0]) DeleteOurs(work);
   if (!ForceDirectories(work)) {
     std::fprintf(stderr, "cannot create %s\n", ToNarrow(work).c_str());
     return 1;
