@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <deque>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,11 +29,14 @@ TOwnedFindHandle FindFirst(const std::wstring& aPattern, WIN32_FIND_DATAW& aData
 // Searches aFolder (ending in "\") for aMask and, depth first, every subfolder
 // that aVisit asks to enter, handing aVisit each entry but "." and ".." with its
 // full path and attributes in the order the file system delivers them; a
-// folder's own entries come right after it, before its next sibling. Open
+// folder's own entries come right after it, before its next sibling. Each
+// folder aVisit entered is handed to aLeave (with its "\") once its search has
+// ended, or at once when it cannot be searched; aFolder itself is not. Open
 // searches are kept on a stack of their own rather than the thread's, so a
-// tree of any depth cannot overflow it.
-template <typename TVisit>
-void SearchTree(const std::wstring& aFolder, const std::wstring& aMask, TVisit&& aVisit) {
+// tree of any depth cannot overflow it, and what the walk holds is the
+// folders of the current branch, however large the tree.
+template <typename TVisit, typename TLeave>
+void SearchTree(const std::wstring& aFolder, const std::wstring& aMask, TVisit&& aVisit, TLeave&& aLeave) {
   struct TSearch {
     std::wstring Folder;
     TOwnedFindHandle Find;
@@ -52,11 +53,18 @@ void SearchTree(const std::wstring& aFolder, const std::wstring& aMask, TVisit&&
   bool haveEntry = open(aFolder);
   while (!searches.empty()) {
     if (!haveEntry) {
+      TSearch ended = std::move(searches.back());
       searches.pop_back();
       if (searches.empty()) break;
+      ended.Find.Reset();  // closed before the folder is handed on, so that it can be removed
+      aLeave(ended.Folder);
     } else if (!IsDotEntry(data.cFileName)) {
       std::wstring path = searches.back().Folder + data.cFileName;
-      if (aVisit(path, data.dwFileAttributes) && open(path + L'\\')) continue;  // data holds the first entry inside
+      if (aVisit(path, data.dwFileAttributes)) {
+        path += L'\\';
+        if (open(path)) continue;  // data holds the first entry inside
+        aLeave(path);
+      }
     }
     haveEntry = FindNextFileW(searches.back().Find.Get(), &data);
   }
@@ -68,13 +76,19 @@ bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY
 // written into. A junction, mount point or directory link inside it could lead
 // anywhere on the machine, so such an entry is never entered: its contents are
 // neither listed for copying or deleting nor searched for folders. A move or a
-// delete still lists the link itself as a folder, and removing it like an empty
-// folder removes the link, never what it points at.
+// delete still takes the link itself for a folder, and removing it like an
+// empty folder removes the link, never what it points at.
 bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE_POINT); }
 
 // Every path the processor hands the system is in the extended-length form, so
 // that names ending in a dot or a space and paths longer than MAX_PATH are
 // reached like any other; the callback sees the paths in the caller's form.
+//
+// The tree is walked twice, each folder listed once a walk. The first walk
+// acts on each file as the listing delivers it, with the attributes the
+// listing gave; the second removes each folder once everything inside it has
+// been tried. Nothing is collected: the walk holds the folders of the current
+// branch only, so a tree of any size costs the same memory.
 class TFolderTreeProcessor {
 public:
   TFolderTreeProcessor(std::wstring aSource, std::wstring aTarget, const std::wstring& aMask, bool aRecursive,
@@ -90,35 +104,11 @@ public:
         FOutcome(aOutcome) {}
 
   void Run(TFolderTreeAction aAction) {
-    // The whole list is made before the first file is touched, so files that
-    // appear meanwhile (copies made inside the source tree) are not processed.
-    CollectFiles(FSource);
-    for (const std::wstring& file : FWorkList) {
-      switch (aAction) {
-        case ftaCopy: {
-          std::wstring target = TargetOf(file);
-          bool targetMayExist = !MakeTargetFolder(target);
-          CopyOneFile(file, target, targetMayExist);
-          break;
-        }
-        case ftaMove: {
-          std::wstring target = TargetOf(file);
-          bool targetMayExist = !MakeTargetFolder(target);
-          if (CopyOneFile(file, target, targetMayExist)) DeleteOneFile(file);
-          break;
-        }
-        case ftaDelete:
-          DeleteOneFile(file);
-          break;
-      }
-    }
-    if (aAction != ftaMove && aAction != ftaDelete) return;
-
-    FWorkList.clear();
-    CollectFolders(FSource);
+    if (aAction != ftaCopy && aAction != ftaMove && aAction != ftaDelete) return;
+    ProcessFiles(aAction);
+    if (aAction == ftaCopy) return;
     // Best effort: a folder that still holds something stays.
-    for (const std::wstring& folder : FWorkList)
-      Record(RemoveDirectoryW(folder.c_str()), folder, &TFolderTreeOutcome::FoldersRemoved);
+    RemoveFolders();
   }
 
 private:
@@ -129,52 +119,89 @@ private:
     return aCallerRoot + aPath.substr(aRoot.size());
   }
 
-  void CollectFiles(const std::wstring& aFolder) {
-    SearchTree(aFolder, FMask, [this](const std::wstring& aPath, DWORD aAttributes) {
-      if (!IsFolder(aAttributes)) {
-        FWorkList.push_back(aPath);
-        return false;
-      }
-      return FRecursive && MayEnter(aAttributes);
-    });
+  // Copies made into a target inside the source tree are not processed
+  // again: the walk never enters the target.
+  bool IsTarget(const std::wstring& aFolder) const {
+    return aFolder.size() == FTarget.size() &&
+           CompareStringOrdinal(aFolder.c_str(), static_cast<int>(aFolder.size()), FTarget.c_str(),
+                                static_cast<int>(FTarget.size()), TRUE) == CSTR_EQUAL;
   }
 
-  // Every folder goes to the front of the list as soon as it is found, and the
-  // folders inside it are found after it, so each stands ahead of the folder
-  // that holds it; the start folder comes last. Removing in list order empties
-  // the tree from the bottom up. The descent ignores FRecursive on purpose:
-  // empty folders anywhere below go even when only the top files were processed.
-  void CollectFolders(const std::wstring& aFolder) {
-    SearchTree(aFolder, FMask, [this](const std::wstring& aPath, DWORD aAttributes) {
-      if (!IsFolder(aAttributes)) return false;
-      FWorkList.push_front(aPath);
-      return MayEnter(aAttributes);
-    });
-    FWorkList.push_back(aFolder);
+  // The first walk: each file, as its folder's listing delivers it.
+  void ProcessFiles(TFolderTreeAction aAction) {
+    FTargetFolders.assign(1, tfUnknown);
+    SearchTree(
+        FSource, FMask,
+        [&](const std::wstring& aPath, DWORD aAttributes) {
+          if (IsFolder(aAttributes)) {
+            if (!FRecursive || !MayEnter(aAttributes) || (aAction != ftaDelete && IsTarget(aPath + L'\\')))
+              return false;
+            FTargetFolders.push_back(tfUnknown);
+            return true;
+          }
+          ProcessFile(aAction, aPath, aAttributes);
+          return false;
+        },
+        [&](const std::wstring&) { FTargetFolders.pop_back(); });
+  }
+
+  void ProcessFile(TFolderTreeAction aAction, const std::wstring& aFile, DWORD aAttributes) {
+    if (aAction == ftaDelete) {
+      DeleteListedFile(aFile, aAttributes);
+      return;
+    }
+    std::wstring target = TargetOf(aFile);
+    const bool targetMayExist = !MakeTargetFolder(target);
+    if (CopyOneFile(aFile, target, aAttributes, targetMayExist) && aAction == ftaMove)
+      DeleteListedFile(aFile, aAttributes);
+  }
+
+  // The second walk: each folder goes once its own search has ended, so the
+  // tree empties from the bottom up and the start folder goes last. A link is
+  // not entered and goes when it is met, like an empty folder. The walk ignores
+  // FRecursive on purpose: empty folders anywhere below go even when only the
+  // top files were processed.
+  void RemoveFolders() {
+    SearchTree(
+        FSource, FMask,
+        [this](const std::wstring& aPath, DWORD aAttributes) {
+          if (!IsFolder(aAttributes)) return false;
+          if (MayEnter(aAttributes)) return true;
+          RemoveFolder(aPath);
+          return false;
+        },
+        [this](const std::wstring& aFolder) { RemoveFolder(aFolder.substr(0, aFolder.size() - 1)); });
+    RemoveFolder(FSource);
+  }
+
+  void RemoveFolder(const std::wstring& aFolder) {
+    Record(RemoveDirectoryW(aFolder.c_str()), aFolder, &TFolderTreeOutcome::FoldersRemoved);
   }
 
   // Makes the target file's folder with all missing levels. True when this run
   // made it, so that no file can be in it yet but the ones this run copied.
   //
   // Without a callback nothing but this routine writes the target tree while
-  // it runs, so each folder is looked at once, and a target in a folder this
-  // run made needs no look before its copy. Looking for a file that is not
-  // there is the dearest question to ask: Wine answers it by reading the
-  // whole folder. A callback may change the target tree, so with one every
-  // file gets both looks.
+  // it runs, so each folder is looked at once, for the first of its files,
+  // and a target in a folder this run made needs no look before its copy.
+  // Looking for a file that is not there is the dearest question to ask: Wine
+  // answers it by reading the whole folder. A callback may change the target
+  // tree, so with one every file gets both looks.
   bool MakeTargetFolder(const std::wstring& aTargetFile) {
     std::wstring folder = ExtractFilePath(aTargetFile);
     if (FOnBeforeCopy) {
       ForceDirectories(folder);
       return false;
     }
-    auto known = FTargetFolders.find(folder);
-    if (known != FTargetFolders.end()) return known->second;
-    bool existed = DirectoryExists(folder);
-    bool made = !existed && ForceDirectories(folder);
-    // A folder that cannot be made is tried again for its next file.
-    if (existed || made) FTargetFolders.emplace(std::move(folder), made);
-    return made;
+    TTargetFolder& known = FTargetFolders.back();
+    if (known == tfUnknown) {
+      // A folder that cannot be made is tried again for its next file.
+      if (DirectoryExists(folder))
+        known = tfExisted;
+      else if (ForceDirectories(folder))
+        known = tfMade;
+    }
+    return known == tfMade;
   }
 
   void ClearReadOnly(const std::wstring& aFileName) {
@@ -185,28 +212,46 @@ private:
 
   // True when the copy was made. The read-only attribute is cleared before the
   // copy so that an earlier read-only copy can be overwritten, and after it
-  // because the copy takes over the source's attributes.
-  bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget, bool aTargetMayExist) {
+  // because the copy takes over the source's attributes: a copy of a source
+  // listed without it needs no look, unless the copy was not made and an
+  // earlier one may be left.
+  bool CopyOneFile(const std::wstring& aSource, const std::wstring& aTarget, DWORD aSourceAttributes,
+                   bool aTargetMayExist) {
     if (FClearReadOnly && aTargetMayExist) ClearReadOnly(aTarget);
     bool proceed = true;
     if (FOnBeforeCopy)
       FOnBeforeCopy(CallerForm(aSource, FSource, FCallerSource), CallerForm(aTarget, FTarget, FCallerTarget), proceed);
-    bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
-    if (FClearReadOnly) ClearReadOnly(aTarget);
+    const bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
+    if (FClearReadOnly && (copied ? (aSourceAttributes & FILE_ATTRIBUTE_READONLY) : aTargetMayExist))
+      ClearReadOnly(aTarget);
     return copied;
   }
 
-  // A listed file that can no longer be reached means the tree changed under
-  // us; that alone stops the run. A file that cannot be deleted stays.
-  void DeleteOneFile(const std::wstring& aFileName) {
-    DWORD attributes = GetFileAttributesW(aFileName.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      DWORD error = GetLastError();
-      RaiseLastOSError(error);
+  // Deletes a file as listed with aAttributes, clearing its read-only
+  // attribute first when the listing showed it. A file that cannot be deleted
+  // stays. Only when the delete fails is the file looked at again: one that
+  // can no longer be reached means the tree changed under us, and that alone
+  // stops the run; one made read-only since the listing is cleared and tried
+  // once more.
+  void DeleteListedFile(const std::wstring& aFileName, DWORD aAttributes) {
+    if (aAttributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(aFileName.c_str(), aAttributes & ~FILE_ATTRIBUTE_READONLY);
+    BOOL deleted = DeleteFileW(aFileName.c_str());
+    DWORD error = deleted ? ERROR_SUCCESS : GetLastError();
+    if (!deleted) {
+      const DWORD attributes = GetFileAttributesW(aFileName.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD unreachable = GetLastError();
+        RaiseLastOSError(unreachable);
+      }
+      if (attributes & FILE_ATTRIBUTE_READONLY) {
+        SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        deleted = DeleteFileW(aFileName.c_str());
+        error = deleted ? ERROR_SUCCESS : GetLastError();
+      }
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-      SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    Record(DeleteFileW(aFileName.c_str()), aFileName, &TFolderTreeOutcome::FilesDeleted);
+    SetLastError(error);
+    Record(deleted, aFileName, &TFolderTreeOutcome::FilesDeleted);
   }
 
   // Counts a deletion, or keeps what stayed with the error code just set.
@@ -226,6 +271,10 @@ private:
     }
   }
 
+  // What the first walk knows of the target folder of each source folder on
+  // the current branch.
+  enum TTargetFolder : uint8_t { tfUnknown, tfExisted, tfMade };
+
   const std::wstring FSource;  // extended-length, with its trailing "\"
   const std::wstring FTarget;  // extended-length, with its trailing "\"
   const std::wstring FCallerSource;  // as the caller gave them, with their trailing "\"
@@ -235,10 +284,8 @@ private:
   const bool FClearReadOnly;
   const TBeforeFileCopyEvent& FOnBeforeCopy;
   TFolderTreeOutcome* const FOutcome;
-  // Full extended-length paths, first of the files, later of the folders, in the order found.
-  std::deque<std::wstring> FWorkList;
-  // Target folders by path (with their "\"): true for those this run made.
-  std::unordered_map<std::wstring, bool> FTargetFolders;
+  // One for each folder on the current branch of the first walk, the start folder first.
+  std::vector<TTargetFolder> FTargetFolders;
 };
 
 }  // namespace
@@ -258,8 +305,11 @@ void VisitFolderTree(const std::wstring& aFolder,
                      const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit) {
   if (aFolder.empty()) return;
   std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
-  SearchTree(folder, L"*", [&](const std::wstring& aPath, DWORD aAttributes) {
-    aVisit(aPath, aAttributes);
-    return IsFolder(aAttributes) && MayEnter(aAttributes);
-  });
+  SearchTree(
+      folder, L"*",
+      [&](const std::wstring& aPath, DWORD aAttributes) {
+        aVisit(aPath, aAttributes);
+        return IsFolder(aAttributes) && MayEnter(aAttributes);
+      },
+      [](const std::wstring&) {});
 }

@@ -1,6 +1,7 @@
-// Copying, moving or deleting a whole folder tree in one call: the complete
-// file list is gathered first, then each file is acted on, and after a move or
-// a delete the emptied folders are removed from the bottom up.
+// Copying, moving or deleting a whole folder tree in one call: each file is
+// acted on as its folder's listing delivers it, and after a move or a delete
+// a second walk removes the emptied folders from the bottom up. Nothing is
+// collected, so the memory a run takes does not grow with the tree.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,12 @@ struct TFolderTreeOutcome {
 // links) are never entered: a move or a delete removes the link like an empty
 // folder and leaves what it points at alone. ASource itself is taken as given.
 //
-// Raises the OS error only when a listed file's attributes cannot be read as
-// a move or a delete reaches it; the run stops there and no folder is
-// removed. Every other failure (a copy, a folder that cannot be made, a file
+// A target inside the source tree is never entered, so copies made there are
+// not processed again.
+//
+// Raises the OS error only when a listed file that a move or a delete
+// reaches can neither be deleted nor have its attributes read; the run stops
+// there and no folder is removed. Every other failure (a copy, a folder that cannot be made, a file
 // or folder that cannot be removed) is passed over. A missing ASource does
 // nothing, and so does an empty one. AOutcome, when given, receives what was
 // deleted and what was left.

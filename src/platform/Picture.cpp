@@ -41,8 +41,12 @@ void TPicture::LoadFromMemory(const void* aData, size_t aSize) {
   Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put()));
   TComPtr<IWICBitmapFrameDecode> frame;
   Check(decoder->GetFrame(0, frame.Put()));
-  TComPtr<IWICBitmapSource> converted;
-  Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put()));
+  // Through the factory, not the imaging library's own export: the library
+  // is then loaded when a picture is decoded, not by every start of the program.
+  TComPtr<IWICFormatConverter> converted;
+  Check(factory->CreateFormatConverter(converted.Put()));
+  Check(converted->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                              WICBitmapPaletteTypeCustom));
   UINT width = 0, height = 0;
   Check(converted->GetSize(&width, &height));
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) Check(E_INVALIDARG);
@@ -72,7 +76,9 @@ void TPicture::Draw(HDC aDC, const RECT& aRect) const {
   if (!source) return;
   HGDIOBJ old = SelectObject(source.Get(), FBitmap.Get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(aDC, aRect.left, aRect.top, aRect.right - aRect.left, aRect.bottom - aRect.top, source.Get(), 0, 0, FWidth,
+  // gdi32's own export of the blend: the library that re-exports it would be
+  // one more for every start to load.
+  GdiAlphaBlend(aDC, aRect.left, aRect.top, aRect.right - aRect.left, aRect.bottom - aRect.top, source.Get(), 0, 0, FWidth,
              FHeight, blend);
   SelectObject(source.Get(), old);
 }

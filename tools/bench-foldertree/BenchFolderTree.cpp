@@ -1,13 +1,23 @@
-// Times ProcessFolderTree deleting and copying a large tree against the
-// platform's own tools on identical trees ("cmd /c rmdir /s /q" and
-// "xcopy /e /i /h /y"), and prints the times, their ratio and the program's
-// peak memory. Prints figures only; it never fails on a time.
+// Times ProcessFolderTree deleting and copying a large tree against the floor
+// (the same files and folders deleted from a list already in memory: no
+// listing, no attribute reads) and the platform's own tools on identical trees
+// ("cmd /c rmdir /s /q" and "xcopy /e /i /h /y"), and prints each time, the
+// ratios pair by pair and the routine's peak memory on the tree and on one ten
+// times larger. Prints figures only; it never fails on a time.
 //
-//   bench_foldertree [work folder] [runs] [bytes a file]
+//   bench_foldertree [work folder] [runs] [bytes a file] [parts]
+//
+// parts is a comma list of: delete (ours against the floor), rmdir (the
+// system's delete beside them; about ten times slower), copy (ours against
+// xcopy), memory (the routine's peak on a tree and on one ten times larger,
+// each in a process of its own; a few minutes; memory1 the first tree
+// alone), steps (what a delete's parts
+// cost alone: listing, attribute reads, deletes by either path form). The
+// default is delete,rmdir,copy,memory.
 //
 // Files are empty unless asked otherwise: on a disk that releases freed
 // blocks slowly, deleting files with content measures the disk more than
-// either program. The two sides take turns at going first, so neither always
+// either program. The sides take turns at going first, so neither always
 // meets the disk still busy with the trees just made.
 #include <windows.h>
 #include <psapi.h>
@@ -21,12 +31,12 @@
 
 #include "FolderTree.h"
 #include "Handles.h"
+#include "LongPaths.h"
 #include "Processes.h"
 #include "SysUtils.h"
 
 namespace {
 
-constexpr int TopFolders = 40;
 constexpr int SubfoldersEach = 49;  // 40 + 40 * 49 = 2,000 folders
 constexpr int FilesPerFolder = 10;  // 20,000 files
 constexpr int ChainDepth = 60;
@@ -57,14 +67,15 @@ void MakeFiles(const std::wstring& aFolder, const std::string& aContent) {
   for (int i = 0; i < FilesPerFolder; ++i) MakeFile(aFolder + L"file" + std::to_wstring(i) + L".dat", aContent);
 }
 
-// The measured tree: 2,000 folders of ten files each, and beside them a chain
-// of folders 60 levels deep with one file on each level.
-void MakeTree(const std::wstring& aRoot) {
+// The measured tree: aTopFolders folders of 49 subfolders each, ten files in
+// every one of them, and beside them a chain of folders 60 levels deep with
+// one file on each level. 40 top folders make 2,000 folders and 20,000 files.
+void MakeTree(const std::wstring& aRoot, int aTopFolders = 40) {
   GFiles = GFolders = 0;
   const std::string content(GFileSize, 'x');
   MakeFolder(aRoot);
   --GFolders;  // the root is not counted
-  for (int top = 0; top < TopFolders; ++top) {
+  for (int top = 0; top < aTopFolders; ++top) {
     std::wstring topFolder = aRoot + L"top" + std::to_wstring(top) + L"\\";
     MakeFolder(topFolder);
     MakeFiles(topFolder, content);
@@ -82,29 +93,30 @@ void MakeTree(const std::wstring& aRoot) {
   }
 }
 
-// Files and folders below aFolder, for checking both sides did the same.
-void Count(const std::wstring& aFolder, int& aFiles, int& aFolders) {
+// The tree below aFolder (with its "\") as two lists: the files, and the
+// folders each ahead of the one that holds it, aFolder last.
+void ListTree(const std::wstring& aFolder, std::vector<std::wstring>& aFiles, std::vector<std::wstring>& aFolders) {
   WIN32_FIND_DATAW data;
   TOwnedFindHandle find(
       FindFirstFileExW((aFolder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ++aFolders;
-      Count(aFolder + name + L"\\", aFiles, aFolders);
-    } else {
-      ++aFiles;
-    }
-  } while (FindNextFileW(find.Get(), &data));
+  if (find) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        ListTree(aFolder + name + L"\\", aFiles, aFolders);
+      else
+        aFiles.push_back(aFolder + name);
+    } while (FindNextFileW(find.Get(), &data));
+  }
+  aFolders.push_back(aFolder);
 }
 
 std::string Tally(const std::wstring& aFolder) {
-  int files = 0, folders = 0;
-  if (DirectoryExists(aFolder)) Count(aFolder, files, folders);
-  return DirectoryExists(aFolder) ? std::to_string(files) + " files, " + std::to_string(folders) + " folders"
-                                  : "gone";
+  if (!DirectoryExists(aFolder)) return "gone";
+  std::vector<std::wstring> files, folders;
+  ListTree(aFolder, files, folders);
+  return std::to_string(files.size()) + " files, " + std::to_string(folders.size() - 1) + " folders";
 }
 
 using TClock = std::chrono::steady_clock;
@@ -113,11 +125,11 @@ double MillisecondsSince(TClock::time_point aStart) {
   return std::chrono::duration<double, std::milli>(TClock::now() - aStart).count();
 }
 
-// Runs a command line with its output thrown away and returns the wall time,
-// process start-up included. Gives up after ten minutes. Not through the
-// toolkit's RunProcess: the bench links the base library alone, and RunProcess
-// gives the program this one's output.
-double TimeCommand(const std::wstring& aCommandLine) {
+// Runs a command line and returns the wall time, process start-up included.
+// Its output is thrown away unless aShowOutput. Gives up after an hour. Not
+// through the toolkit's RunProcess: the bench links the base library alone,
+// and RunProcess gives the program this one's output.
+double TimeCommand(const std::wstring& aCommandLine, bool aShowOutput = false) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   TOwnedKernelHandle nul(
       CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
@@ -125,15 +137,16 @@ double TimeCommand(const std::wstring& aCommandLine) {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = nul.Get();
-  startup.hStdError = nul.Get();
+  startup.hStdOutput = aShowOutput ? GetStdHandle(STD_OUTPUT_HANDLE) : nul.Get();
+  startup.hStdError = aShowOutput ? GetStdHandle(STD_ERROR_HANDLE) : nul.Get();
+  std::fflush(stdout);
   TClock::time_point start = TClock::now();
   const TStartedProcess started = StartProcess(aCommandLine, {.InheritHandles = true, .StartupInfo = &startup});
   if (!started) {
     std::fprintf(stderr, "cannot start %s: %lu\n", ToNarrow(aCommandLine).c_str(), GetLastError());
     std::exit(1);
   }
-  if (WaitForSingleObject(started.Process.Get(), 10 * 60 * 1000) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(started.Process.Get(), 60 * 60 * 1000) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "gave up waiting for %s\n", ToNarrow(aCommandLine).c_str());
     TerminateProcess(started.Process.Get(), 1);
     std::exit(1);
@@ -150,85 +163,101 @@ double Time(TAction aAction) {
 
 double Median(std::vector<double> aValues) {
   std::sort(aValues.begin(), aValues.end());
-  return aValues[aValues.size() / 2];
+  const size_t middle = aValues.size() / 2;
+  return aValues.size() % 2 ? aValues[middle] : (aValues[middle - 1] + aValues[middle]) / 2;
 }
 
-std::string Figures(const std::vector<double>& aValues) {
+std::string Figures(const std::vector<double>& aValues, const char* aFormat = " %.0f") {
   std::string text;
   char number[32];
   for (double value : aValues) {
-    std::snprintf(number, sizeof(number), " %.0f", value);
+    std::snprintf(number, sizeof(number), aFormat, value);
     text += number;
   }
   return text;
 }
 
-void Report(const char* aWhat, const std::vector<double>& aOurs, const char* aTool, const std::vector<double>& aTheirs) {
-  double ours = Median(aOurs), theirs = Median(aTheirs);
-  std::printf("%-6s ProcessFolderTree %8.0f ms (runs:%s)\n", aWhat, ours, Figures(aOurs).c_str());
-  std::printf("%-6s %-17s %8.0f ms (runs:%s)\n", aWhat, aTool, theirs, Figures(aTheirs).c_str());
-  std::printf("%-6s ratio ours/theirs  %8.2f\n", aWhat, ours / theirs);
+void ReportTime(const char* aWhat, const char* aWho, const std::vector<double>& aTimes) {
+  std::printf("%-6s %-22s %8.0f ms median (runs:%s)\n", aWhat, aWho, Median(aTimes), Figures(aTimes).c_str());
 }
 
-void PrintPeakMemory(const char* aWhen) {
+// The ratio of each pair of runs, their median and their spread (min to max).
+void ReportRatio(const char* aWhat, const char* aRatio, const std::vector<double>& aOurs,
+                 const std::vector<double>& aTheirs) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < aOurs.size() && i < aTheirs.size(); ++i) ratios.push_back(aOurs[i] / aTheirs[i]);
+  std::printf("%-6s ratio %-16s %8.2f median, %.2f to %.2f (pairs:%s)\n", aWhat, aRatio, Median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+              Figures(ratios, " %.2f").c_str());
+}
+
+size_t PeakWorkingSetKB() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-  std::printf("peak memory %-22s working set %6zu KB, pagefile %6zu KB\n", aWhen, counters.PeakWorkingSetSize / 1024,
-              counters.PeakPagefileUsage / 1024);
+  return counters.PeakWorkingSetSize / 1024;
 }
 
-}  // namespace
+const TBeforeFileCopyEvent NoCallback;
 
-int wmain(int argc, wchar_t** argv) {
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  std::wstring work = IncludeTrailingPathDelimiter(argc > 1 && argv[1][0] ? std::wstring(argv[1])
-                                                            : std::wstring(temp) + L"bench-foldertree-" +
-                                                                  std::to_wstring(GetCurrentProcessId()));
-  int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 3;
-  GFileSize = argc > 3 ? static_cast<size_t>(std::max(0, _wtoi(argv[3]))) : 0;
-  if (!ForceDirectories(work)) {
-    std::fprintf(stderr, "cannot create %s\n", ToNarrow(work).c_str());
-    return 1;
-  }
-  const TBeforeFileCopyEvent noCallback;
+void DeleteOurs(const std::wstring& aFolder) {
+  ProcessFolderTree(aFolder, L"", L"*.*", ftaDelete, true, true, NoCallback);
+}
 
-  std::wstring ours = work + L"ours\\", theirs = work + L"theirs\\", source = work + L"source\\";
-  MakeTree(source);
-  std::printf("tree: %d files in %d folders (a chain %d levels deep among them), %zu bytes a file, %d runs\n",
-              GFiles, GFolders, ChainDepth, GFileSize, runs);
-  std::printf("cmd start-up alone: %.0f ms a run\n", TimeCommand(L"cmd.exe /c rem"));
-  PrintPeakMemory("before the routine:");
-  std::fflush(stdout);
+// The floor of a delete: every file, then every folder from the bottom up,
+// from lists made before the clock starts.
+double TimeFloor(const std::wstring& aFolder) {
+  std::vector<std::wstring> files, folders;
+  ListTree(aFolder, files, folders);
+  return Time([&] {
+    for (const std::wstring& file : files) DeleteFileW(file.c_str());
+    for (const std::wstring& folder : folders) RemoveDirectoryW(folder.c_str());
+  });
+}
 
-  std::vector<double> ourTimes, theirTimes;
-  for (int run = 0; run < runs; ++run) {
+void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
+  const std::wstring ours = aWork + L"ours\\", floor = aWork + L"floor\\", theirs = aWork + L"theirs\\";
+  std::vector<double> ourTimes, floorTimes, theirTimes;
+  for (int run = 0; run < aRuns; ++run) {
     MakeTree(ours);
-    MakeTree(theirs);
-    auto deleteOurs = [&] {
-      ourTimes.push_back(Time([&] { ProcessFolderTree(ours, L"", L"*.*", ftaDelete, true, true, noCallback); }));
-    };
+    MakeTree(floor);
+    if (aWithRmdir) MakeTree(theirs);
+    auto deleteOurs = [&] { ourTimes.push_back(Time([&] { DeleteOurs(ours); })); };
+    auto deleteFloor = [&] { floorTimes.push_back(TimeFloor(floor)); };
     auto deleteTheirs = [&] {
-      theirTimes.push_back(TimeCommand(L"cmd.exe /c rmdir /s /q \"" + ExcludeTrailingPathDelimiter(theirs) + L"\""));
+      if (aWithRmdir)
+        theirTimes.push_back(TimeCommand(L"cmd.exe /c rmdir /s /q \"" + ExcludeTrailingPathDelimiter(theirs) + L"\""));
     };
+    // Ours and the floor side by side, each first every other run.
     if (run % 2 == 0) {
       deleteOurs();
+      deleteFloor();
       deleteTheirs();
     } else {
       deleteTheirs();
+      deleteFloor();
       deleteOurs();
     }
-    if (run == 0) std::printf("after delete: ours %s; theirs %s\n", Tally(ours).c_str(), Tally(theirs).c_str());
+    if (run == 0)
+      std::printf("after delete: ours %s; floor %s%s%s\n", Tally(ours).c_str(), Tally(floor).c_str(),
+                  aWithRmdir ? "; rmdir " : "", aWithRmdir ? Tally(theirs).c_str() : "");
+    std::fflush(stdout);
   }
-  Report("delete", ourTimes, "rmdir /s /q", theirTimes);
+  ReportTime("delete", "ProcessFolderTree", ourTimes);
+  ReportTime("delete", "floor (list in memory)", floorTimes);
+  if (aWithRmdir) ReportTime("delete", "rmdir /s /q", theirTimes);
+  ReportRatio("delete", "ours/floor", ourTimes, floorTimes);
+  if (aWithRmdir) ReportRatio("delete", "ours/rmdir", ourTimes, theirTimes);
   std::fflush(stdout);
+}
 
-  ourTimes.clear();
-  theirTimes.clear();
-  for (int run = 0; run < runs; ++run) {
+void BenchCopy(const std::wstring& aWork, int aRuns) {
+  const std::wstring source = aWork + L"source\\", ours = aWork + L"ours\\", theirs = aWork + L"theirs\\";
+  MakeTree(source);
+  std::vector<double> ourTimes, theirTimes;
+  for (int run = 0; run < aRuns; ++run) {
     auto copyOurs = [&] {
-      ourTimes.push_back(Time([&] { ProcessFolderTree(source, ours, L"*.*", ftaCopy, true, true, noCallback); }));
+      ourTimes.push_back(Time([&] { ProcessFolderTree(source, ours, L"*.*", ftaCopy, true, true, NoCallback); }));
     };
     auto copyTheirs = [&] {
       theirTimes.push_back(TimeCommand(L"xcopy \"" + ExcludeTrailingPathDelimiter(source) + L"\" \"" +
@@ -241,13 +270,116 @@ int wmain(int argc, wchar_t** argv) {
       copyTheirs();
       copyOurs();
     }
-    if (run == 0) std::printf("after copy: ours %s; theirs %s\n", Tally(ours).c_str(), Tally(theirs).c_str());
-    ProcessFolderTree(ours, L"", L"*.*", ftaDelete, true, true, noCallback);
-    ProcessFolderTree(theirs, L"", L"*.*", ftaDelete, true, true, noCallback);
+    if (run == 0) std::printf("after copy: ours %s; xcopy %s\n", Tally(ours).c_str(), Tally(theirs).c_str());
+    std::fflush(stdout);
+    DeleteOurs(ours);
+    DeleteOurs(theirs);
   }
-  Report("copy", ourTimes, "xcopy /e /i /h /y", theirTimes);
-  PrintPeakMemory("at the end:");
+  ReportTime("copy", "ProcessFolderTree", ourTimes);
+  ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
+  ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
+  DeleteOurs(source);
+  std::fflush(stdout);
+}
 
-  ProcessFolderTree(work, L"", L"*.*", ftaDelete, true, true, noCallback);
+// Each routine in a process of its own, so that its peak is not the one the
+// making of the tree left: the child prints its peak before and after.
+void BenchMemory(const std::wstring& aWork, bool aLarger) {
+  wchar_t program[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH + 1);
+  const std::wstring self = L"\"" + std::wstring(program) + L"\"";
+  for (int scale : {1, 10}) {
+    if (scale > 1 && !aLarger) break;
+    const std::wstring source = aWork + L"source\\", copy = aWork + L"copy\\";
+    MakeTree(source, 40 * scale);
+    std::printf("memory on %d files in %d folders:\n", GFiles, GFolders);
+    // Without their last "\", which would escape the closing quote.
+    const std::wstring sourceArgument = L" \"" + ExcludeTrailingPathDelimiter(source) + L"\"";
+    const std::wstring copyArgument = L" \"" + ExcludeTrailingPathDelimiter(copy) + L"\"";
+    TimeCommand(self + L" --peak copy" + sourceArgument + copyArgument, true);
+    TimeCommand(self + L" --peak delete" + copyArgument, true);
+    DeleteOurs(source);
+  }
+  std::fflush(stdout);
+}
+
+int PrintPeak(const std::wstring& aAction, const std::wstring& aSource, const std::wstring& aTarget) {
+  const size_t before = PeakWorkingSetKB();
+  const double ms = Time([&] {
+    ProcessFolderTree(aSource, aTarget, L"*.*", aAction == L"copy" ? ftaCopy : ftaDelete, true, true, NoCallback);
+  });
+  const size_t after = PeakWorkingSetKB();
+  std::printf("  %-6s peak working set %6zu KB before the routine, %6zu KB after: %+zd KB (%.0f ms)\n",
+              ToNarrow(aAction).c_str(), before, after, static_cast<ptrdiff_t>(after - before), ms);
+  return 0;
+}
+
+// What the parts of a delete cost alone, each over the whole tree: a listing
+// of every folder, an attribute read of every file, and the deletes from a
+// list in the ordinary and in the extended-length form.
+void BenchSteps(const std::wstring& aWork, int aRuns) {
+  const std::wstring tree = aWork + L"steps\\";
+  for (int run = 0; run < aRuns; ++run) {
+    MakeTree(tree);
+    std::vector<std::wstring> files, folders;
+    const double listing = Time([&] { VisitFolderTree(tree, [](const std::wstring&, unsigned long) {}); });
+    ListTree(tree, files, folders);
+    const double attributes = Time([&] {
+      for (const std::wstring& file : files) GetFileAttributesW(file.c_str());
+    });
+    const double longAttributes = Time([&] {
+      for (const std::wstring& file : files) GetFileAttributesW(ExtendedLengthPath(file).c_str());
+    });
+    const bool extended = run % 2;
+    const double deletes = Time([&] {
+      for (const std::wstring& file : files) DeleteFileW((extended ? L"\\\\?\\" + file : file).c_str());
+    });
+    const double relisting = Time([&] { VisitFolderTree(tree, [](const std::wstring&, unsigned long) {}); });
+    const double removes = Time([&] {
+      for (const std::wstring& folder : folders) RemoveDirectoryW(folder.c_str());
+    });
+    std::printf("steps: listing %.0f ms, attribute reads %.0f ms (%.0f ms converting each path), deletes %s %.0f ms, "
+                "a second listing with the files gone %.0f ms, folder removals %.0f ms\n",
+                listing, attributes, longAttributes, extended ? "\\\\?\\" : "plain", deletes, relisting, removes);
+    std::fflush(stdout);
+  }
+}
+
+bool Has(const std::wstring& aParts, const wchar_t* aPart) {
+  return (L"," + aParts + L",").find(L"," + std::wstring(aPart) + L",") != std::wstring::npos;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 4 && std::wstring(argv[1]) == L"--peak") return PrintPeak(argv[2], argv[3], argc > 4 ? argv[4] : L"");
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  std::wstring work = IncludeTrailingPathDelimiter(argc > 1 && argv[1][0] ? std::wstring(argv[1])
+                                                            : std::wstring(temp) + L"bench-foldertree-" +
+                                                                  std::to_wstring(GetCurrentProcessId()));
+  int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 3;
+  GFileSize = argc > 3 ? static_cast<size_t>(std::max(0, _wtoi(argv[3]))) : 0;
+  const std::wstring parts = argc > 4 ? argv[4] : L"delete,rmdir,copy,memory";
+  // Wine hands out the same small process ids again, so a folder of an
+  // earlier run that was cut short may carry this one's name.
+  if (argc <= 1 || !argv[1][0]) DeleteOurs(work);
+  if (!ForceDirectories(work)) {
+    std::fprintf(stderr, "cannot create %s\n", ToNarrow(work).c_str());
+    return 1;
+  }
+  MakeTree(work + L"probe\\");
+  DeleteOurs(work + L"probe\\");
+  std::printf("tree: %d files in %d folders (a chain %d levels deep among them), %zu bytes a file, %d runs (%s)\n",
+              GFiles, GFolders, ChainDepth, GFileSize, runs, ToNarrow(parts).c_str());
+  if (Has(parts, L"rmdir")) std::printf("cmd start-up alone: %.0f ms a run\n", TimeCommand(L"cmd.exe /c rem"));
+  std::fflush(stdout);
+
+  if (Has(parts, L"steps")) BenchSteps(work, runs);
+  if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
+  if (Has(parts, L"copy")) BenchCopy(work, runs);
+  if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
+
+  DeleteOurs(work);
   return 0;
 }
