@@ -12,7 +12,8 @@
 
 namespace {
 
-// "yyyymmdd" of the registration's local day, the form the list sorts by.
+// "yyyymmdd" of the registration's local day, the form the lists of installed
+// programs read.
 std::wstring LocalDateText() {
   SYSTEMTIME now;
   GetLocalTime(&now);
