@@ -1,6 +1,6 @@
 // The run's private folder: where the parts that cannot be deleted while the
-// run lasts (its own program file, its language folder, a product file that
-// another program holds) wait for the next restart. The folder is made new by
+// run lasts (its own program file, a product file that another program holds
+// or runs from) wait for the next restart. The folder is made new by
 // this run beside the product folder, under a name drawn from the system's
 // random source, with an access list set at creation that lets only the
 // system and the administrators in. Nothing in it can be swapped, planted or

@@ -180,17 +180,16 @@ TEST_F(Removal, StartedFromTheProductFolderTheFolderIsGoneWhenTheExitCodeIsRead)
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
 
-  // The program's parts wait for the restart in one new folder beside the
-  // product folder, scheduled there, the folder itself last.
+  // The program's file waits for the restart in one new folder beside the
+  // product folder, scheduled there, the folder itself last; its language
+  // folder, which nothing holds, is gone.
   const std::vector<std::wstring> folders = PrivateFolders();
   ASSERT_EQ(folders.size(), 1u);
   const std::wstring& parts = folders[0];
   std::vector<std::wstring> listed = ListTree(parts);
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::wstring>{L"1-uninstall.exe", L"2-uninstall\\", L"2-uninstall\\English.txt"}));
-  EXPECT_EQ(PrivateFolderDeletionsPending(),
-            (std::vector<std::wstring>{parts + L"\\1-uninstall.exe", parts + L"\\2-uninstall\\English.txt",
-                                       parts + L"\\2-uninstall", parts}));
+  EXPECT_EQ(listed, std::vector<std::wstring>{L"1-uninstall.exe"});
+  EXPECT_EQ(PrivateFolderDeletionsPending(), (std::vector<std::wstring>{parts + L"\\1-uninstall.exe", parts}));
 }
 
 // The uninstaller's parts move out, and the product folder goes, only after a
@@ -225,7 +224,7 @@ TEST_F(Removal, TheUninstallerTakesItselfOffOnlyAfter0Or3010) {
     EXPECT_EQ(FileExists(ProductFolder() + L"uninstall.exe"), !succeeded);
     EXPECT_EQ(FileExists(ProductFolder() + L"uninstall\\English.txt"), !succeeded);
     EXPECT_EQ(PrivateFolders().size(), succeeded ? 1u : 0u);
-    EXPECT_EQ(PrivateFolderDeletionsPending().size(), succeeded ? 4u : 0u);
+    EXPECT_EQ(PrivateFolderDeletionsPending().size(), succeeded ? 2u : 0u);
     if (!succeeded) EXPECT_TRUE(ProductDeletionsPending().empty());
   }
 }
@@ -304,9 +303,8 @@ TEST_F(Removal, AProgramStillRunningFromTheProductFolderWaitsInThePrivateFolder)
   const std::vector<std::wstring> folders = PrivateFolders();
   ASSERT_EQ(folders.size(), 1u);
   const std::vector<std::wstring> pending = PrivateFolderDeletionsPending();
-  ASSERT_EQ(pending.size(), 5u);
-  EXPECT_EQ(pending[0], folders[0] + L"\\1-report.exe");
-  EXPECT_EQ(pending[4], folders[0]);
+  EXPECT_EQ(pending, (std::vector<std::wstring>{folders[0] + L"\\1-report.exe", folders[0] + L"\\2-uninstall.exe",
+                                                folders[0]}));
 }
 
 // The program's own current folder moves out at its start; another program's
@@ -363,7 +361,7 @@ TEST_F(Removal, AFileHeldByAnotherProgramGoesAtTheRestartAndTheRunEndsWith3010) 
   // The uninstaller has moved out by the time the exit code is read; only
   // what the restart deletes is left.
   EXPECT_EQ(ListTree(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
-  EXPECT_EQ(PrivateFolderDeletionsPending().size(), 4u);
+  EXPECT_EQ(PrivateFolderDeletionsPending().size(), 2u);
 }
 
 TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) {

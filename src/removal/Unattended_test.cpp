@@ -232,15 +232,14 @@ TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesNothing) 
   ExpectServicesAndKeyGone();
   EXPECT_FALSE(DirectoryExists(ProductFolder())) << "gone by the time the exit code is read";
 
-  // What became of the program's own parts, before the exit line.
+  // What became of the program's own file, before the exit line.
   const std::vector<TLogLine> lines = ReadLog(log);
   EXPECT_FALSE(LinesOf(lines, L"Folder").empty());
   const std::vector<TLogLine> moved = LinesOf(lines, L"Uninstaller");
-  ASSERT_EQ(moved.size(), 2u);
+  ASSERT_EQ(moved.size(), 1u);
   const std::vector<std::wstring> folders = PrivateFolders();
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(moved[0].Message, ProductFolder() + L"uninstall.exe: moved to " + folders[0] + L"\\1-uninstall.exe");
-  EXPECT_EQ(moved[1].Message, ProductFolder() + L"uninstall: moved to " + folders[0] + L"\\2-uninstall");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].Message,
             folders[0] + L"\\: the run's private folder, deleted with what it holds at the next restart");

@@ -2,8 +2,9 @@
 // folder, as the list of installed programs runs it: its program file and its
 // language folder (the folder beside it named like it, where the language
 // manager looks). They stay in place until the removal is known to have
-// succeeded, so that after a failure the removal can be run again; then they
-// move into the run's private folder (UninstallerRemoval.h).
+// succeeded, so that after a failure the removal can be run again; then the
+// program file moves into the run's private folder and the language folder
+// goes (UninstallerRemoval.h).
 #pragma once
 
 #include <windows.h>

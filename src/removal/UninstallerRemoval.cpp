@@ -13,17 +13,17 @@ namespace {
 // as it looks at a program that runs; this much waiting outlasts that.
 constexpr TRetryLimits kProgramMoveRetries{20, 100, false};
 
-// Moves aPart into the private folder and schedules it there; false when the
-// system refuses the move.
-bool MoveOut(const std::wstring& aPart, bool aMayWait, TPrivateFolder& aPrivateFolder) {
+// Moves the program's file into the private folder and schedules it there;
+// false when the system refuses the move.
+bool MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
   std::wstring movedTo;
   DWORD error = 0;
-  Retry(aMayWait ? kProgramMoveRetries : TRetryLimits{1, 0, false}, [&] {
-    movedTo = aPrivateFolder.MoveIn(aPart, error);
+  Retry(kProgramMoveRetries, [&] {
+    movedTo = aPrivateFolder.MoveIn(aProgram, error);
     // Any other refusal (another volume, no private folder) does not pass.
     return movedTo.empty() && error == ERROR_SHARING_VIOLATION ? aoFailedMayPass : aoDone;
   });
-  LogUninstallerPart(aPart, movedTo, error);
+  LogUninstallerPart(aProgram, movedTo, error);
   if (movedTo.empty()) return false;
   ScheduleTreeForRestart(movedTo);
   return true;
@@ -34,10 +34,9 @@ bool MoveOut(const std::wstring& aPart, bool aMayWait, TPrivateFolder& aPrivateF
 void TakeOffUninstaller(const TUninstallerParts& aParts, const std::wstring& aProductFolder,
                         TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
   if (aParts.Empty()) return;
-  // The program's file is held by nothing that waiting clears but a scanner;
-  // a language folder that does not move whole has a file held in it, which
-  // the next step takes on its own.
-  MoveOut(aParts.Program, true, aPrivateFolder);
-  if (DirectoryExists(aParts.LanguageFolder)) MoveOut(aParts.LanguageFolder, false, aPrivateFolder);
+  // A program file that cannot move is found by the step below, like the
+  // language folder: nothing holds its files any more, so they go at once,
+  // and one that another program holds is a leftover like any other.
+  MoveOut(aParts.Program, aPrivateFolder);
   TakeOffLeftovers(aProductFolder, {}, aPrivateFolder, aOutcome);
 }
