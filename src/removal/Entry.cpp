@@ -12,6 +12,8 @@
 #include "DefaultLanguage.h"
 #include "Dialogs.h"
 #include "LangTranslator.h"
+#include "OutsideProductFolder.h"
+#include "ProductRemoval.h"
 #include "ProgramUnits.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
@@ -99,6 +101,10 @@ std::optional<int> Refusal(const TRunOptions& aOptions, LANGID aLanguage) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
   if (!aOptions.MisusedSwitch.empty())
     return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
+  if (!aOptions.LogFile.empty() && LiesInProductFolder(aOptions.LogFile))
+    return EndWith(kExitLogFailure,
+                   Format(rs_setup_LogFileInProductFolder.c_str(), {aOptions.LogFile, ProductFolder()}), title,
+                   aOptions);
   if (!aOptions.LogFile.empty()) {
     try {
       OpenRunLog(aOptions.LogFile);
@@ -122,6 +128,7 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
     return kExitSuccess;
   }
   if (std::optional<int> refused = Refusal(aOptions, language)) return *refused;
+  LeaveProductFolder();
   TSingleRemoval single;  // held until the run ends
   if (!single.Acquired())
     return EndWith(kExitAnotherRemoval, rs_setup_UninstallRunning.str(), rs_setup_ApplicationTitle.str(), aOptions);

@@ -28,9 +28,11 @@ inline constexpr int kExitBadSwitch = 87;
 inline constexpr int kExitRestartRequired = 3010;
 
 
-// The removal itself: RemoveProduct, then RegisterUninstall(false), then the
-// check that nothing of the product remains (RemovalRun.cpp). Raises, its
-// message ending with what remains, when a part could not be taken off.
+// The removal itself, its steps in order in RemovalRun.cpp: RemoveProduct,
+// what stays for the restart, RegisterUninstall(false), the check that nothing
+// of the product remains, then the uninstaller's own file and the emptied
+// product folder. Raises, its message ending with what remains, when a part
+// could not be taken off.
 TRemovalOutcome RemoveProductAndEntry();
 
 // Runs the units' start-up, the entry's steps and the units' shutdown, and

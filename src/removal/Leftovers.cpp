@@ -7,19 +7,20 @@
 #include "FileHolders.h"
 #include "FolderTree.h"
 #include "LongPaths.h"
+#include "RemovalLog.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
 namespace {
 
 struct TEntry {
-  std::wstring Path;  // long form
+  std::wstring Path;  // extended-length form, as the walk gives it
   bool IsFolder;
 };
 
-// Everything left below aFolder: each folder before what it holds.
+// aFolder itself, then everything below it: each folder before what it holds.
 std::vector<TEntry> Entries(const std::wstring& aFolder) {
-  std::vector<TEntry> entries;
+  std::vector<TEntry> entries = {{ExcludeTrailingPathDelimiter(aFolder), true}};
   VisitFolderTree(aFolder, [&](const std::wstring& aPath, unsigned long aAttributes) {
     entries.push_back({aPath, (aAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   });
@@ -36,14 +37,17 @@ DWORD DeleteNow(const TEntry& aEntry) {
   return DeleteFileW(aEntry.Path.c_str()) ? 0 : GetLastError();
 }
 
-[[noreturn]] void RaiseNotDeleted(const TEntry& aEntry, DWORD aError) {
-  const TResourceString& message = aEntry.IsFolder ? rs_err_FolderNotRemoved : rs_err_FileNotRemoved;
-  throw Exception(Format(message.c_str(), {OrdinaryPath(aEntry.Path)}) + L"\r\n" + EOSError(aError).Message());
+[[noreturn]] void RaiseNotDeleted(const std::wstring& aPath, bool aIsFolder, DWORD aError) {
+  const TResourceString& message = aIsFolder ? rs_err_FolderNotRemoved : rs_err_FileNotRemoved;
+  throw Exception(Format(message.c_str(), {OrdinaryPath(aPath)}) + L"\r\n" + EOSError(aError).Message());
 }
 
-// Whether aFolder holds aKept somewhere below it.
-bool Holds(const std::wstring& aFolder, const std::wstring& aKept) {
-  return aKept.size() > aFolder.size() && LiesAtOrBelow(aKept, aFolder);
+void ScheduleOrRaise(const std::wstring& aPath, bool aIsFolder) {
+  if (!MoveFileExW(aPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) RaiseNotDeleted(aPath, aIsFolder, GetLastError());
+}
+
+bool SamePath(const std::wstring& aFirst, const std::wstring& aSecond) {
+  return aFirst.size() == aSecond.size() && LiesAtOrBelow(aFirst, aSecond);
 }
 
 }  // namespace
@@ -56,48 +60,48 @@ bool LiesAtOrBelow(const std::wstring& aPath, const std::wstring& aTop) {
   return aPath.size() == top.size() || aPath[top.size()] == L'\\';
 }
 
-DWORD DeleteAtRestart(const std::wstring& aPath) {
-  const std::wstring path = ExtendedLengthPath(ExcludeTrailingPathDelimiter(aPath));
-  return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? 0 : GetLastError();
+void ScheduleTreeForRestart(const std::wstring& aPath) {
+  const std::vector<TEntry> entries = Entries(aPath);
+  for (const TEntry& entry : entries)
+    if (!entry.IsFolder) ScheduleOrRaise(entry.Path, false);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+    if (entry->IsFolder) ScheduleOrRaise(entry->Path, true);
 }
 
-void ScheduleLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep, TRemovalOutcome& aOutcome) {
+void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
   if (!DirectoryExists(aFolder)) return;
   std::vector<std::wstring> keep;
-  for (const std::wstring& kept : aKeep) keep.push_back(ExcludeTrailingPathDelimiter(ExtendedLengthPath(kept)));
-  // The walk's order, with the folder itself ahead of everything it holds.
-  std::vector<TEntry> entries = {{ExcludeTrailingPathDelimiter(ExtendedLengthPath(aFolder)), true}};
-  for (TEntry& entry : Entries(aFolder)) entries.push_back(std::move(entry));
+  for (const std::wstring& kept : aKeep) keep.push_back(ExcludeTrailingPathDelimiter(kept));
+  auto passedOver = [&](const TEntry& aEntry) {
+    for (const std::wstring& kept : keep)
+      if (LiesAtOrBelow(aEntry.Path, kept) || LiesAtOrBelow(kept, aEntry.Path)) return true;  // it, or on its way
+    for (const TLeftover& leftover : aOutcome.DeletedAtRestart)
+      if (SamePath(aEntry.Path, leftover.Path)) return true;
+    return false;
+  };
+  const std::vector<TEntry> entries = Entries(aFolder);
 
-  // Files first, then folders from the bottom up: the reverse of the walk's
-  // order puts every folder after what it holds, the product folder last. The
-  // folders that hold kept entries cannot go now, but will be empty at restart.
-  std::vector<TEntry> order;
-  for (const TEntry& entry : entries)
-    if (!entry.IsFolder) order.push_back(entry);
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-    if (entry->IsFolder) order.push_back(*entry);
-
-  std::vector<std::pair<TEntry, TLeftover>> stay;
-  bool anyStays = false;
-  for (const TEntry& entry : order) {
-    bool kept = false, holdsKept = false;
-    for (const std::wstring& k : keep) {
-      kept = kept || LiesAtOrBelow(entry.Path, k);
-      holdsKept = holdsKept || Holds(entry.Path, k);
-    }
-    if (kept) continue;
-    DWORD error = holdsKept ? ERROR_DIR_NOT_EMPTY : DeleteNow(entry);
+  for (const TEntry& entry : entries) {
+    if (entry.IsFolder || passedOver(entry)) continue;
+    const DWORD error = DeleteNow(entry);
     if (error == 0) continue;
-    anyStays = anyStays || !holdsKept;
-    TLeftover leftover{OrdinaryPath(entry.Path), entry.IsFolder, error, {}};
-    if (!entry.IsFolder) leftover.HeldBy = ProgramsHoldingFile(leftover.Path);
-    stay.emplace_back(entry, std::move(leftover));
+    TLeftover leftover{entry.Path, false, error, ProgramsHoldingFile(OrdinaryPath(entry.Path)), {}};
+    DWORD moveError = 0;
+    leftover.MovedTo = aPrivateFolder.MoveIn(entry.Path, moveError);
+    leftover.MoveError = moveError;
+    ScheduleOrRaise(leftover.MovedTo.empty() ? entry.Path : leftover.MovedTo, false);
+    LogLeftover(leftover);
+    aOutcome.DeletedAtRestart.push_back(std::move(leftover));
   }
-  // The folders on the way to the kept entries alone are the helper's to remove.
-  if (!anyStays) return;
-  for (auto& [entry, leftover] : stay) {
-    if (DWORD error = DeleteAtRestart(entry.Path)) RaiseNotDeleted(entry, error);
+  // The reverse of the walk's order puts every folder after what it holds.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (!entry->IsFolder || passedOver(*entry)) continue;
+    const DWORD error = DeleteNow(*entry);
+    if (error == 0) continue;
+    ScheduleOrRaise(entry->Path, true);
+    TLeftover leftover{entry->Path, true, error, {}, {}};
+    LogLeftover(leftover);
     aOutcome.DeletedAtRestart.push_back(std::move(leftover));
   }
 }

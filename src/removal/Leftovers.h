@@ -1,30 +1,40 @@
-// What the deletion of the product folder could not take off, and what
-// becomes of it: a file still in use, and the folders above it, are deleted
-// at the next restart.
+// What the deletion of a folder tree could not take off, and what becomes of
+// it. A file still in use is moved into the run's private folder where the
+// system allows it (a program that holds it with delete sharing, a running
+// program's image) and scheduled there for deletion at the next restart; a
+// file held without delete sharing cannot be moved and is scheduled by its
+// path. Folders that cannot be removed now are scheduled after everything the
+// run found in them, so that the restart removes each only if it is empty by
+// then. Nothing the run did not find is ever scheduled.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "PrivateFolder.h"
 #include "RemovalOutcome.h"
 
-// Tries once more to delete each file and folder left in aFolder, and
-// schedules what still stays for deletion at the next restart: the files, then
-// the folders from the bottom up, aFolder last. Entries that lie in aKeep or
-// below it (the running uninstaller's own parts, which its helper takes) are
-// left alone; the folders that hold them are scheduled with the rest, since
-// they will be empty by then. Each scheduled entry goes to
-// aOutcome.DeletedAtRestart, with the programs that hold a file.
+// Tries once more to delete each file and folder in aFolder (extended-length
+// form) and aFolder itself, and moves or schedules what stays: the files
+// first, then the folders from the bottom up, aFolder last. Entries that lie
+// in aKeep or below it (the running uninstaller's own parts) are left alone,
+// and so are the folders that hold them: they are taken once the parts have
+// gone. Entries already among aOutcome.DeletedAtRestart are passed over. Each
+// entry moved or scheduled goes to aOutcome.DeletedAtRestart, with the
+// programs that hold a file, and to the log.
 //
-// Nothing is scheduled when only aKeep's entries remain. Raises an Exception
-// that names the entry and gives the system's reason when one can be neither
-// deleted nor scheduled (scheduling needs administrator rights).
-void ScheduleLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep, TRemovalOutcome& aOutcome);
+// Raises an Exception that names the entry and gives the system's reason when
+// one can be neither deleted nor scheduled (scheduling needs administrator
+// rights).
+void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome);
 
-// Schedules aPath, a file or a folder (that will be empty by then), for
-// deletion at the next restart; a path in the long form is taken as it
-// stands. Returns the system's error, 0 when it was scheduled.
-DWORD DeleteAtRestart(const std::wstring& aPath);
+// Schedules aPath (extended-length form) for deletion at the next restart,
+// with, for a folder, everything below it first. Raises like TakeOffLeftovers
+// when the system refuses.
+void ScheduleTreeForRestart(const std::wstring& aPath);
 
 // Whether aPath is aTop or lies below it, both in the same form (the long
 // form, as the folder walk gives paths); letter case does not matter.

@@ -14,27 +14,21 @@
 
 namespace {
 
-std::wstring TempFolder() {
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  return IncludeTrailingPathDelimiter(temp);
-}
+std::wstring ProgramFilesFolder() { return GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
 
-bool IsHelperFolderName(const std::wstring& aName) {
-  const std::wstring prefix = L"Uninstall-";
+bool IsPrivateFolderName(const std::wstring& aName) {
+  const std::wstring prefix = L"Keepcase-removal-";
   if (aName.size() != prefix.size() + 32 || aName.compare(0, prefix.size(), prefix) != 0) return false;
   for (size_t i = prefix.size(); i < aName.size(); ++i)
     if (!std::iswxdigit(aName[i])) return false;
   return true;
 }
 
-bool IsHelperPath(const std::wstring& aPath) {
-  const std::wstring temp = TempFolder();
-  if (!PathIsInFolder(aPath, temp) || aPath.size() <= temp.size()) return false;
-  std::wstring rest = aPath.substr(temp.size());
-  size_t delimiter = rest.find(L'\\');
-  if (!IsHelperFolderName(rest.substr(0, delimiter))) return false;
-  return delimiter == std::wstring::npos || SameText(rest.substr(delimiter + 1), L"uninstall.exe");
+bool IsPrivatePath(const std::wstring& aPath) {
+  const std::wstring parent = ProgramFilesFolder();
+  if (!PathIsInFolder(aPath, parent) || aPath.size() <= parent.size()) return false;
+  const std::wstring rest = aPath.substr(parent.size());
+  return IsPrivateFolderName(rest.substr(0, rest.find(L'\\')));
 }
 
 }  // namespace
@@ -91,7 +85,7 @@ void InstallProduct(const std::wstring& aArguments) {
 void CleanProduct() {
   RemoveService(kMainServiceName);
   RemoveService(kSentinelServiceName);
-  RemoveHelperCopies();
+  RemovePrivateFolders();
   RemoveTree(ProductFolder());
   DeleteProductKey();
   ForgetPendingDeletions([](const std::wstring& aPath) { return PathIsInFolder(aPath, ProductFolder()); });
@@ -111,23 +105,32 @@ std::vector<std::wstring> ProductDeletionsPending() {
   return product;
 }
 
-std::vector<std::wstring> HelperCopiesPending() {
-  std::vector<std::wstring> helpers;
+std::vector<std::wstring> PrivateFolders() {
+  std::vector<std::wstring> folders;
+  WIN32_FIND_DATAW data;
+  TOwnedFindHandle find(FindFirstFileW((ProgramFilesFolder() + L"Keepcase-removal-*").c_str(), &data));
+  if (!find) return folders;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPrivateFolderName(data.cFileName))
+      folders.push_back(ProgramFilesFolder() + data.cFileName);
+  } while (FindNextFileW(find.Get(), &data));
+  return folders;
+}
+
+std::vector<std::wstring> PrivateFolderDeletionsPending() {
+  std::vector<std::wstring> pending;
   for (const std::wstring& path : PendingDeletions())
-    if (IsHelperPath(path)) helpers.push_back(path);
-  return helpers;
+    if (IsPrivatePath(path)) pending.push_back(path);
+  return pending;
 }
 
-void RemoveHelperCopies() {
-  for (const std::wstring& path : HelperCopiesPending()) {
-    if (SameText(ExtractFileName(path), L"uninstall.exe")) {
-      // A copy that still runs cannot be deleted yet.
-      EXPECT_TRUE(WaitUntil([&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }))
-          << "the helper copy " << ToNarrow(path) << " did not end";
-    } else {
-      RemoveDirectoryW(path.c_str());
-    }
+void RemovePrivateFolders() {
+  for (const std::wstring& folder : PrivateFolders()) {
+    // The program moved into it may still be ending.
+    EXPECT_TRUE(WaitUntil([&] {
+      RemoveTree(folder);
+      return !DirectoryExists(folder);
+    })) << "the private folder " << ToNarrow(folder) << " stays";
   }
-  ForgetPendingDeletions(IsHelperPath);
+  ForgetPendingDeletions(IsPrivatePath);
 }
-

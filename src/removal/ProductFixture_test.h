@@ -1,6 +1,6 @@
 // The demo product in the test prefix, for the tests that run the real
 // uninstall.exe against it: installing it the way the product's installer
-// does, taking every trace of it (and of the uninstaller's helper copies) off
+// does, taking every trace of it (and of the runs' private folders) off
 // again, and looking at what is left.
 #pragma once
 
@@ -30,16 +30,18 @@ void WriteProgramViewValue(const std::wstring& aKey, const wchar_t* aName, const
 // self-registration. Fails the test when the product is not there afterwards.
 void InstallProduct(const std::wstring& aArguments = L"");
 // Removes the services, the folder and the key, the product's scheduled
-// deletions, and the uninstaller's helper copies with theirs.
+// deletions, and the runs' private folders with theirs.
 void CleanProduct();
 void ExpectProductGone();
 
 // The scheduled deletions that lie in the product folder.
 std::vector<std::wstring> ProductDeletionsPending();
-// The helper copies (and their folders) among the scheduled deletions: a
-// file "uninstall.exe" in a folder "Uninstall-" and 32 hexadecimal digits
-// under the temporary folder, and that folder.
-std::vector<std::wstring> HelperCopiesPending();
-// Waits (bounded) for each helper copy to end, deletes it with its folder and
-// takes both off the scheduled deletions.
-void RemoveHelperCopies();
+// The runs' private folders on the disk: folders "Keepcase-removal-" and 32
+// hexadecimal digits beside the product folder, spelt out here apart from the
+// program's own code.
+std::vector<std::wstring> PrivateFolders();
+// The scheduled deletions that lie in a private folder, the folders included.
+std::vector<std::wstring> PrivateFolderDeletionsPending();
+// Deletes every private folder (waiting, bounded, for a program that still
+// runs from one to end) and takes them off the scheduled deletions.
+void RemovePrivateFolders();

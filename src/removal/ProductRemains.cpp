@@ -23,20 +23,19 @@ bool ProductKeyExists() {
 
 namespace {
 
-// Whether the folder holds anything that neither the restart nor the helper
-// takes off.
+// Whether the folder (extended-length form, as are all paths here) holds
+// anything that neither the restart nor the uninstaller's last step takes off.
 bool FolderRemains(const std::wstring& aFolder, const TRemovalOutcome& aOutcome,
                    const std::vector<std::wstring>& aKeep) {
   if (!DirectoryExists(aFolder)) return false;
-  std::vector<std::wstring> accounted;
-  for (const std::wstring& kept : aKeep) accounted.push_back(ExtendedLengthPath(kept));
-  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) accounted.push_back(ExtendedLengthPath(leftover.Path));
+  std::vector<std::wstring> accounted = aKeep;
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) accounted.push_back(leftover.Path);
   auto isAccounted = [&](const std::wstring& aPath) {
     for (const std::wstring& path : accounted)
       if (LiesAtOrBelow(aPath, path) || LiesAtOrBelow(path, aPath)) return true;  // it, or a folder on its way
     return false;
   };
-  bool remains = !isAccounted(ExcludeTrailingPathDelimiter(ExtendedLengthPath(aFolder)));
+  bool remains = !isAccounted(ExcludeTrailingPathDelimiter(aFolder));
   VisitFolderTree(aFolder, [&](const std::wstring& aPath, unsigned long) { remains = remains || !isAccounted(aPath); });
   return remains;
 }
@@ -52,7 +51,7 @@ std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome, const 
     if (std::find(pending.begin(), pending.end(), service) == pending.end())
       parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
   const std::wstring folder = ProductFolder();
-  if (FolderRemains(folder, aOutcome, aKeep)) parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {folder}));
+  if (FolderRemains(ExtendedLengthPath(folder), aOutcome, aKeep)) parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {folder}));
   if (ProductKeyExists())
     parts.push_back(Format(rs_setup_RemainsKey.c_str(), {std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey}));
   return parts;

@@ -14,8 +14,8 @@ bool ProductKeyExists();
 // One line for each part of the product still present: each of its two
 // services that the manager lists, the product folder, its Uninstall key.
 // What aOutcome says a restart takes off does not count, nor do the entries of
-// aKeep (the uninstaller's own parts, which its helper takes once the run has
-// ended) and the folders that hold them.
+// aKeep (the uninstaller's own parts, extended-length form, which the run
+// takes last) and the folders that hold them.
 std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome = {},
                                          const std::vector<std::wstring>& aKeep = {});
 

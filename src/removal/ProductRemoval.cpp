@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "FolderTree.h"
-#include "Leftovers.h"
 #include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
@@ -13,7 +12,6 @@
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
 #include "Retry.h"
-#include "SelfRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
 #include "UninstallEntry.h"
@@ -26,15 +24,8 @@ namespace {
 // is somebody else's.
 std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
 
-// What stays for the next restart, one line each, with the programs that
-// held a file where the system could name them.
-void LogLeftovers(const TRemovalOutcome& aOutcome) {
-  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) {
-    std::wstring text =
-        leftover.Path + L": deleted at the next restart (" + SystemErrorText(leftover.DeleteError) + L")";
-    for (const std::wstring& holder : leftover.HeldBy) text += L"; held by " + holder;
-    LogStep(llWarning, L"Restart", text);
-  }
+// The services that the manager drops at the next restart.
+void LogServicesLeft(const TRemovalOutcome& aOutcome) {
   for (const std::wstring& service : aOutcome.ServicesDeletedAtRestart)
     LogStep(llWarning, L"Restart", L"service " + service + L": deleted, gone from the list at the next restart");
 }
@@ -54,10 +45,9 @@ std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
 // the main service is missing, which is right for the installer and the
 // update, but would leave a running sentinel (and the folder it holds) here.
 //
-// What stays in the folder (a file another program holds) is scheduled for
-// deletion at the next restart. The uninstaller's own file and language
-// folder stay until the removal has succeeded; its helper takes them then.
-TRemovalOutcome RemoveProduct() {
+// The uninstaller's own file and language folder stay until the removal has
+// succeeded (UninstallerRemoval.h).
+TRemovalOutcome RemoveProduct(const std::wstring& aFolder, const TUninstallerParts& aUninstaller) {
   ReportRemovalStep(rsStopServices);
   LogServiceStates(L"before stop and delete");
   const std::vector<std::wstring> services = {kMainServiceName, kSentinelServiceName};
@@ -71,19 +61,16 @@ TRemovalOutcome RemoveProduct() {
   ReportRemovalStep(rsDeleteFiles);
   DeleteProductFiles();
   ReportRemovalStep(rsRemoveFolder);
-  const std::wstring folder = ProductFolder();
-  const bool existed = DirectoryExists(folder);
-  TRemovalOutcome outcome;
+  const bool existed = DirectoryExists(aFolder);
+  TFolderTreeOutcome tree;
   {
-    const std::vector<std::wstring> uninstaller = UninstallerPartsIn(folder);
-    TKeepUninstaller keep(uninstaller);
-    TFolderTreeOutcome tree;
-    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
-    LogProductFolder(folder, existed, tree);
-    ScheduleLeftovers(folder, uninstaller, outcome);
+    TKeepUninstaller keep(aUninstaller);
+    ProcessFolderTree(aFolder, aFolder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
   }
+  LogProductFolder(aFolder, existed, tree);
+  TRemovalOutcome outcome;
   outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(services);
-  LogLeftovers(outcome);
+  LogServicesLeft(outcome);
   return outcome;
 }
 

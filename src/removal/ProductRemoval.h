@@ -5,11 +5,15 @@
 #include <string>
 
 #include "RemovalOutcome.h"
+#include "UninstallerParts.h"
 
 // Stops and deletes each of the product's services that is there, deletes its
-// files and folder. Raises when a part cannot be taken off; what was done
+// files, and deletes the product folder aFolder (extended-length form) with
+// everything in it but aUninstaller's parts. What stays in the folder is for
+// TakeOffLeftovers (Leftovers.h); the outcome names the services that go at
+// the next restart. Raises when a part cannot be taken off; what was done
 // before stays done.
-TRemovalOutcome RemoveProduct();
+TRemovalOutcome RemoveProduct(const std::wstring& aFolder, const TUninstallerParts& aUninstaller);
 // Deletes the four product files, each with up to 200 attempts.
 void DeleteProductFiles();
 // Writes (true) or removes (false) the product's entry under the Uninstall key.

@@ -1,5 +1,5 @@
 // The removal deletes only in the real Program Files folder: when the shell
-// cannot give it, the run fails before anything is deleted anywhere.
+// cannot give it, the run fails before it touches anything.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProductConstants.h"
+#include "Entry.h"
 #include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "ScopeExit.h"
@@ -51,7 +52,7 @@ TEST(RemovalFolder, WithoutTheRealProgramFilesNothingIsDeletedAndTheSystemSaysWh
                                      kProgramFilesValue);
     ASSERT_TRUE(programFiles.Set(L"C:\\windows\\win.ini\\Program Files"));
     try {
-      RemoveProduct();
+      RemoveProductAndEntry();
       ADD_FAILURE() << "no failure";
     } catch (const EOSError& e) {
       EXPECT_NE(e.ErrorCode(), 0u);

@@ -7,6 +7,7 @@
 #include "BaseLogFile.h"
 #include "BaseLogger.h"
 #include "Handles.h"
+#include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
 #include "SysUtils.h"
@@ -163,14 +164,14 @@ void LogProductFile(const wchar_t* aRelativePath, bool aFound, int aAttempts, bo
 
 void LogProductFolder(const std::wstring& aFolder, bool aExisted, const TFolderTreeOutcome& aOutcome) {
   if (!aExisted) {
-    LogStep(llInfo, L"Folder", aFolder + L": not present");
+    LogStep(llInfo, L"Folder", OrdinaryPath(aFolder) + L": not present");
     return;
   }
   LogStep(aOutcome.Left.empty() ? llInfo : llWarning, L"Folder",
           Format(L"%s: files deleted: %d, folders removed: %d, left: %d",
-                 {aFolder, aOutcome.FilesDeleted, aOutcome.FoldersRemoved, aOutcome.Left.size()}));
+                 {OrdinaryPath(aFolder), aOutcome.FilesDeleted, aOutcome.FoldersRemoved, aOutcome.Left.size()}));
   for (const TFolderTreeOutcome::TLeft& left : aOutcome.Left)
-    LogStep(llWarning, L"Folder", Format(L"left: %s: %s", {left.Path, SystemErrorText(left.Error)}));
+    LogStep(llWarning, L"Folder", Format(L"left: %s: %s", {OrdinaryPath(left.Path), SystemErrorText(left.Error)}));
 }
 
 void LogProductKey(const std::wstring& aBefore) {
@@ -178,4 +179,39 @@ void LogProductKey(const std::wstring& aBefore) {
   const std::wstring now = ProductKeyStateText();
   LogStep(now == L"not present" ? llInfo : llWarning, L"Uninstall key",
           Format(L"HKLM\\%s: %s before, %s now", {kProductKey, aBefore, now}));
+}
+
+void LogLeftover(const TLeftover& aLeftover) {
+  const std::wstring path = OrdinaryPath(aLeftover.Path);
+  std::wstring text;
+  if (aLeftover.IsFolder) {
+    text = path + L"\\: not removed (" + SystemErrorText(aLeftover.DeleteError) +
+           L"); removed at the next restart if it is empty by then";
+  } else if (!aLeftover.MovedTo.empty()) {
+    text = path + L": in use (" + SystemErrorText(aLeftover.DeleteError) + L"); moved to " +
+           OrdinaryPath(aLeftover.MovedTo) + L", deleted there at the next restart";
+  } else {
+    text = path + L": in use (" + SystemErrorText(aLeftover.DeleteError) + L") and cannot be moved (" +
+           SystemErrorText(aLeftover.MoveError) +
+           L"); deleted at the next restart by its path: restart before installing the product again";
+  }
+  for (const std::wstring& holder : aLeftover.HeldBy) text += L"; held by " + holder;
+  LogStep(llWarning, L"Restart", text);
+}
+
+void LogUninstallerPart(const std::wstring& aPart, const std::wstring& aMovedTo, DWORD aMoveError) {
+  if (aMovedTo.empty())
+    LogStep(llWarning, L"Uninstaller", OrdinaryPath(aPart) + L": cannot be moved out of the product folder (" +
+                                           SystemErrorText(aMoveError) + L")");
+  else
+    LogStep(llInfo, L"Uninstaller", OrdinaryPath(aPart) + L": moved to " + OrdinaryPath(aMovedTo));
+}
+
+void LogPrivateFolder(const std::wstring& aFolder, DWORD aError) {
+  if (aError == 0)
+    LogStep(llInfo, L"Restart", OrdinaryPath(aFolder) + L"\\: the run's private folder, deleted with what it holds"
+                                                        L" at the next restart");
+  else
+    LogStep(llWarning, L"Restart", OrdinaryPath(aFolder) + L"\\: the run's private folder cannot be scheduled for"
+                                                           L" deletion (" + SystemErrorText(aError) + L")");
 }

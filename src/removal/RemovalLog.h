@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FolderTree.h"
+#include "RemovalOutcome.h"
 
 // Opens aFileName for appending and adds its writer to the process's logger.
 // The writer is also kept for LogRunEnd, so that the file outlives the logger.
@@ -58,3 +59,13 @@ void LogProductFile(const wchar_t* aRelativePath, bool aFound, int aAttempts, bo
 void LogProductFolder(const std::wstring& aFolder, bool aExisted, const TFolderTreeOutcome& aOutcome);
 // The product key after its deletion, aBefore its state before.
 void LogProductKey(const std::wstring& aBefore);
+// A file or folder of the product left for the next restart: where it waits,
+// why, and, for a file scheduled by its path, what that asks of an
+// administrator.
+void LogLeftover(const TLeftover& aLeftover);
+// One of the uninstaller's own parts moved into the private folder, or, with
+// an empty aMovedTo, left in place for the reason aMoveError.
+void LogUninstallerPart(const std::wstring& aPart, const std::wstring& aMovedTo, DWORD aMoveError);
+// The private folder scheduled for deletion at the next restart, or not, for
+// the reason aError.
+void LogPrivateFolder(const std::wstring& aFolder, DWORD aError);

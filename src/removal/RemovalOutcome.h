@@ -8,15 +8,21 @@
 #include <vector>
 
 // A file or folder of the product that could not be deleted now and is
-// scheduled for deletion at the next restart.
+// scheduled for deletion at the next restart: a file moved into the run's
+// private folder and scheduled there, or, where it could not be moved, a file
+// or folder scheduled by its path.
 struct TLeftover {
-  std::wstring Path;  // as a user writes it
+  std::wstring Path;  // extended-length form, where the run found it
   bool IsFolder = false;
   // The system's reason the delete failed; for a folder, usually that it still
   // holds what goes before it.
   DWORD DeleteError = 0;
   // The programs that held the file, where the system could say (FileHolders.h).
   std::vector<std::wstring> HeldBy;
+  // Where the file waits in the private folder (extended-length form); empty
+  // when it is scheduled by its own path, MoveError then saying why.
+  std::wstring MovedTo;
+  DWORD MoveError = 0;
 };
 
 struct TRemovalOutcome {
@@ -28,13 +34,6 @@ struct TRemovalOutcome {
   // drops them at the next restart. A service listed without that mark is no
   // part of this: nothing will take it off.
   std::vector<std::wstring> ServicesDeletedAtRestart;
-  // The helper copy of the program that takes off the uninstaller's own file,
-  // its language folder and the emptied product folder once this run has
-  // ended (SelfRemoval.h); empty when the program runs from outside the
-  // product folder, or when no helper could be started (those parts are then
-  // among DeletedAtRestart).
-  std::wstring SelfRemovalHelper;
-
   // Whether only a restart finishes the removal.
   bool RestartRequired() const { return !DeletedAtRestart.empty() || !ServicesDeletedAtRestart.empty(); }
 };

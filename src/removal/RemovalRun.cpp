@@ -1,14 +1,24 @@
-// The removal as the entry runs it: the product's parts, its Uninstall key,
-// and the check that nothing of the product remains, which is what a
-// successful run promises its caller.
+// The removal as the entry runs it, top to bottom: the product's parts, what
+// of them stays for the restart, its Uninstall key, the check that nothing of
+// the product remains, and the uninstaller's own parts with the emptied
+// product folder. When it returns, the product folder is gone or everything
+// in it is scheduled; after the run nothing acts on the machine but the
+// restart, and that only on what the run found or moved into its private
+// folder.
 #include <exception>
 
 #include "Entry.h"
+#include "Leftovers.h"
+#include "LongPaths.h"
+#include "PrivateFolder.h"
 #include "ProductRemains.h"
 #include "ProductRemoval.h"
+#include "RemovalLog.h"
 #include "RemovalSteps.h"
-#include "SelfRemoval.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
+#include "UninstallerParts.h"
+#include "UninstallerRemoval.h"
 
 namespace {
 
@@ -31,21 +41,39 @@ auto TellingWhatRemains(TStep aStep) {
   }
 }
 
+// The folder goes after everything that was moved into it. What it holds is
+// the uninstaller's own or what the run has already counted as a leftover,
+// so it asks for no restart of its own.
+void SchedulePrivateFolder(TPrivateFolder& aPrivateFolder) {
+  const DWORD error = aPrivateFolder.ScheduleForRestart();
+  if (!aPrivateFolder.Path().empty()) LogPrivateFolder(aPrivateFolder.Path(), error);
+}
+
 }  // namespace
 
 TRemovalOutcome RemoveProductAndEntry() {
-  TRemovalOutcome outcome = TellingWhatRemains([] {
-    TRemovalOutcome removed = RemoveProduct();
+  // The product folder's path enters here, once, in the extended-length form
+  // that every step below keeps; it raises before anything is touched when
+  // the system cannot name the Program Files folder.
+  const std::wstring folder = ExtendedLengthPath(ProductFolder());
+  const TUninstallerParts uninstaller = UninstallerPartsIn(folder);
+  TPrivateFolder privateFolder(folder);
+  // Last of all, whatever happens below.
+  TScopeExit schedulePrivateFolder([&] { SchedulePrivateFolder(privateFolder); });
+
+  TRemovalOutcome outcome = TellingWhatRemains([&] {
+    TRemovalOutcome removed = RemoveProduct(folder, uninstaller);
+    TakeOffLeftovers(folder, uninstaller.Paths(), privateFolder, removed);
     ReportRemovalStep(rsRemoveEntry);
     RegisterUninstall(false);
     return removed;
   });
   // Every step that could not do its part has raised; this catches what none
   // of them saw, such as a key that the registry would not delete. The
-  // uninstaller's own parts are its helper's to take.
-  const std::vector<std::wstring> uninstaller = UninstallerPartsIn(ProductFolder());
-  std::vector<std::wstring> remains = RemainingParts(outcome, uninstaller);
+  // uninstaller's own parts stay until here, so that after a failure the
+  // removal can be run again.
+  std::vector<std::wstring> remains = RemainingParts(outcome, uninstaller.Paths());
   if (!remains.empty()) throw Exception(RemainsText(remains));
-  TellingWhatRemains([&] { StartSelfRemoval(uninstaller, outcome); });
+  TellingWhatRemains([&] { TakeOffUninstaller(uninstaller, folder, privateFolder, outcome); });
   return outcome;
 }

@@ -4,7 +4,9 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "Handles.h"
 #include "LongPaths.h"
@@ -12,8 +14,9 @@
 #include "ProductConstants.h"
 #include "ProgramPaths.h"
 #include "ProductFixture_test.h"
+#include "ScopeExit.h"
 #include "ScreenCapture.h"
-#include "HelperFolder.h"
+#include "PrivateFolder.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -136,7 +139,7 @@ TEST_F(Removal, TakesTheWholeProductOffTheMachine) {
   EXPECT_EQ(RunAndWait(Uninstaller()), 0u);
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
-  EXPECT_TRUE(HelperCopiesPending().empty()) << "run from outside the product folder, it needs no helper";
+  EXPECT_TRUE(PrivateFolders().empty()) << "run from outside the product folder, nothing of the program moves";
   EXPECT_FALSE(entryExists());
   EXPECT_FALSE(DirectoryExists(folder));
 }
@@ -202,22 +205,67 @@ TEST_F(Removal, WhateverAnEarlierRunLeftIsTakenOffAndZeroMeansNothingRemains) {
   }
 }
 
-TEST_F(Removal, StartedFromTheProductFolderItTakesItselfOffThroughAHelperCopy) {
+// Run as the list of installed programs runs it, the program moves its own
+// file and language folder into its private folder and removes the emptied
+// product folder itself before it ends: nothing acts on the product after the
+// exit code has been read, and nothing waits for it.
+TEST_F(Removal, StartedFromTheProductFolderTheFolderIsGoneWhenTheExitCodeIsRead) {
   Install();
   ASSERT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));  // its language folder
   bool dialogSeen = false;
-  EXPECT_EQ(RunWatchingForDialogs(InstalledUninstaller(), dialogSeen), 0u) << "the removal's own code, not the helper's";
+  EXPECT_EQ(RunWatchingForDialogs(InstalledUninstaller(), dialogSeen), 0u);
+  EXPECT_FALSE(DirectoryExists(ProductFolder())) << "still there when the exit code was read";
   EXPECT_FALSE(dialogSeen);
-  EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }));
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
 
-  // The copy lies in a folder of its own, made new under the temporary folder
-  // with a name nobody could guess, and goes with it at the next restart.
-  const std::vector<std::wstring> helper = HelperCopiesPending();
-  ASSERT_EQ(helper.size(), 2u);
-  EXPECT_EQ(helper[0], helper[1] + L"\\uninstall.exe");
-  EXPECT_TRUE(DirectoryExists(helper[1]));
+  // The program's file waits for the restart in one new folder beside the
+  // product folder, scheduled there, the folder itself last; its language
+  // folder, which nothing holds, is gone.
+  const std::vector<std::wstring> folders = PrivateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::wstring& parts = folders[0];
+  std::vector<std::wstring> listed = ListTree(parts);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, std::vector<std::wstring>{L"1-uninstall.exe"});
+  EXPECT_EQ(PrivateFolderDeletionsPending(), (std::vector<std::wstring>{parts + L"\\1-uninstall.exe", parts}));
+}
+
+// The uninstaller's parts move out, and the product folder goes, only after a
+// removal that succeeded; after 1603 everything of the uninstaller stays, so
+// that the removal can be run again, and nothing is scheduled.
+TEST_F(Removal, TheUninstallerTakesItselfOffOnlyAfter0Or3010) {
+  struct TCase {
+    const char* Name;
+    const wchar_t* InstallArguments;
+    bool HoldAFile;
+    DWORD ExitCode;
+  };
+  const TCase cases[] = {
+      {"removed", L"", false, 0},
+      {"a product file held", L"", true, 3010},
+      {"a service that refuses to stop", L"/refusestop", false, 1603},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Clean();
+    Install(c.InstallArguments);
+    std::optional<THeldFile> holder;
+    if (c.HoldAFile) holder.emplace(ProductFolder() + L"Data\\licenses.db");
+
+    EXPECT_EQ(RunAndWait(InstalledUninstaller() + L" /quiet"), c.ExitCode);
+    // A part that something took off after the exit would be gone within this
+    // time; what is tested is that nothing happens, so there is no state to
+    // wait for.
+    if (c.ExitCode == 1603) Sleep(1000);
+
+    const bool succeeded = c.ExitCode != 1603;
+    EXPECT_EQ(FileExists(ProductFolder() + L"uninstall.exe"), !succeeded);
+    EXPECT_EQ(FileExists(ProductFolder() + L"uninstall\\English.txt"), !succeeded);
+    EXPECT_EQ(PrivateFolders().size(), succeeded ? 1u : 0u);
+    EXPECT_EQ(PrivateFolderDeletionsPending().size(), succeeded ? 2u : 0u);
+    if (!succeeded) EXPECT_TRUE(ProductDeletionsPending().empty());
+  }
 }
 
 // Wine's own list of installed programs, a real client of the entry: it reads
@@ -243,30 +291,27 @@ TEST_F(Removal, TheListOfInstalledProgramsShowsTheEntryAndRemovesTheProductThrou
 }
 
 // Wine keeps only an approximation of an access list, so this looks at the one
-// the program asks the system for.
-TEST(SelfRemoval, OnlyTheSystemTheAdministratorsAndTheUserMayWriteToTheHelpersFolder) {
-  TOwnedLocalMemory descriptor = HelperFolderSecurity();
+// the program asks the system for. Who runs the program cannot be varied
+// here (Wine runs everything as one administrator), so the folder's place is
+// checked on a real run: beside the product folder, never under a temporary
+// folder that the user who started the run may write to.
+TEST(PrivateFolder, OnlyTheSystemAndTheAdministratorsMayEnterItAndItLiesBesideTheProductFolder) {
+  TOwnedLocalMemory descriptor = PrivateFolderSecurity();
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   ASSERT_TRUE(GetSecurityDescriptorControl(descriptor.Get(), &control, &revision));
-  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the temporary folder";
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the Program Files folder";
   BOOL present = FALSE, defaulted = FALSE;
   PACL acl = nullptr;
   ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.Get(), &present, &acl, &defaulted));
   ASSERT_TRUE(present && acl);
-
-  TOwnedKernelHandle token;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()));
-  std::vector<uint64_t> user(64);
-  DWORD size = 0;
-  ASSERT_TRUE(GetTokenInformation(token.Get(), TokenUser, user.data(), 512, &size));
-  BYTE system[SECURITY_MAX_SID_SIZE], administrators[SECURITY_MAX_SID_SIZE];
-  DWORD systemSize = sizeof(system), administratorsSize = sizeof(administrators);
+  BYTE system[SECURITY_MAX_SID_SIZE], administrators[SECURITY_MAX_SID_SIZE], high[SECURITY_MAX_SID_SIZE];
+  DWORD systemSize = sizeof(system), administratorsSize = sizeof(administrators), highSize = sizeof(high);
   CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize);
   CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &administratorsSize);
-  const PSID expected[] = {system, administrators, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid};
-
-  ASSERT_EQ(acl->AceCount, 3);
+  CreateWellKnownSid(WinHighLabelSid, nullptr, high, &highSize);
+  const PSID expected[] = {system, administrators};
+  ASSERT_EQ(acl->AceCount, 2) << "no entry for the user who runs the program";
   for (DWORD i = 0; i < acl->AceCount; ++i) {
     ACCESS_ALLOWED_ACE* ace = nullptr;
     ASSERT_TRUE(GetAce(acl, i, reinterpret_cast<void**>(&ace)));
@@ -274,6 +319,87 @@ TEST(SelfRemoval, OnlyTheSystemTheAdministratorsAndTheUserMayWriteToTheHelpersFo
     EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
     EXPECT_EQ(ace->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
     EXPECT_TRUE(EqualSid(&ace->SidStart, expected[i])) << "entry " << i;
+  }
+  PACL sacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorSacl(descriptor.Get(), &present, &sacl, &defaulted));
+  ASSERT_TRUE(present && sacl && sacl->AceCount == 1);
+  SYSTEM_MANDATORY_LABEL_ACE* label = nullptr;
+  ASSERT_TRUE(GetAce(sacl, 0, reinterpret_cast<void**>(&label)));
+  EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+  EXPECT_EQ(label->Mask, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+  EXPECT_TRUE(EqualSid(&label->SidStart, high)) << "a high integrity label";
+
+  CleanProduct();
+  TScopeExit clean([] { CleanProduct(); });
+  InstallProduct();
+  ASSERT_EQ(RunAndWait(L"\"" + ProductFolder() + L"uninstall.exe\" /quiet"), 0u);
+  const std::vector<std::wstring> folders = PrivateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(ExtractFilePath(folders[0]), ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder())));
+  wchar_t temp[MAX_PATH + 1] = {}, windows[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  GetWindowsDirectoryW(windows, MAX_PATH + 1);
+  for (const std::wstring& folder : {std::wstring(temp), IncludeTrailingPathDelimiter(windows) + L"Temp"})
+    EXPECT_FALSE(PathIsInFolder(folders[0], folder)) << ToNarrow(folder);
+}
+
+// A program still running from the product folder: its file cannot be
+// deleted, but it moves into the private folder, where the restart deletes
+// it; nothing is scheduled by a name a new installation may use again.
+TEST_F(Removal, AProgramStillRunningFromTheProductFolderWaitsInThePrivateFolder) {
+  Install();
+  ASSERT_TRUE(ForceDirectories(ProductFolder() + L"Tools"));
+  const std::wstring tool = ProductFolder() + L"Tools\\report.exe";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"keepcase-demo.exe").c_str(), tool.c_str(), FALSE));
+  TStartedProcess running = StartProgram(L"\"" + tool + L"\" idle", nullptr, CREATE_NO_WINDOW);
+  ASSERT_TRUE(running);
+  TScopeExit end([&] {
+    TerminateProcess(running.Process.Get(), 0);
+    WaitForSingleObject(running.Process.Get(), 10000);
+  });
+
+  EXPECT_EQ(RunAndWait(InstalledUninstaller() + L" /quiet"), 3010u) << "a product file waits for the restart";
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  const std::vector<std::wstring> folders = PrivateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::vector<std::wstring> pending = PrivateFolderDeletionsPending();
+  EXPECT_EQ(pending, (std::vector<std::wstring>{folders[0] + L"\\1-report.exe", folders[0] + L"\\2-uninstall.exe",
+                                                folders[0]}));
+}
+
+// The program's own current folder moves out at its start; another program's
+// keeps the emptied folder until the restart, which the exit code says.
+TEST_F(Removal, AProductFolderThatAnotherProgramKeepsAsItsCurrentFolderEndsWith3010) {
+  struct TCase {
+    const char* Name;
+    bool AnotherProgram;
+    DWORD ExitCode;
+  };
+  const TCase cases[] = {{"the uninstaller's own", false, 0}, {"another program's", true, 3010}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Clean();
+    Install();
+    const std::wstring folder = ProductFolder();
+    TStartedProcess other;
+    if (c.AnotherProgram)
+      other = StartProcess(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" idle",
+                           {.CreationFlags = CREATE_NO_WINDOW, .Folder = folder.c_str()});
+    TScopeExit end([&] {
+      if (other) TerminateProcess(other.Process.Get(), 0);
+      if (other) WaitForSingleObject(other.Process.Get(), 10000);
+    });
+    TStartedProcess run = StartProcess(InstalledUninstaller() + L" /quiet", {.Folder = folder.c_str()});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(WaitForExitCode(run.Process.Get(), 120000), c.ExitCode);
+    if (c.AnotherProgram) {
+      EXPECT_EQ(ListTree(folder), std::vector<std::wstring>{}) << "emptied";
+      EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{ExcludeTrailingPathDelimiter(folder)});
+    } else {
+      EXPECT_FALSE(DirectoryExists(folder));
+      EXPECT_TRUE(ProductDeletionsPending().empty());
+    }
   }
 }
 
@@ -288,13 +414,15 @@ TEST_F(Removal, AFileHeldByAnotherProgramGoesAtTheRestartAndTheRunEndsWith3010) 
   EXPECT_EQ(OpenServiceError(kMainServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
   EXPECT_EQ(OpenServiceError(kSentinelServiceName), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
   EXPECT_FALSE(ProductKeyExists());
-  // The file, then the folders that will be empty once it has gone.
+  // Held without delete sharing, the file cannot move: it is scheduled by its
+  // path, then the folders that will be empty once it has gone, the product
+  // folder after everything the run found in it.
   EXPECT_EQ(ProductDeletionsPending(),
             (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));
-  // The helper took the uninstaller; only what the restart deletes is left.
-  EXPECT_TRUE(WaitUntil([] { return ListTree(ProductFolder()).size() == 2; }));
+  // The uninstaller has moved out by the time the exit code is read; only
+  // what the restart deletes is left.
   EXPECT_EQ(ListTree(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
-  EXPECT_EQ(HelperCopiesPending().size(), 2u);
+  EXPECT_EQ(PrivateFolderDeletionsPending().size(), 2u);
 }
 
 TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) {
@@ -315,12 +443,9 @@ TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) 
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
 
-  // The time a helper would have had: what is tested is that nothing happens
-  // within it, so there is no state to wait for.
-  Sleep(2000);
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall.exe"));
   EXPECT_TRUE(FileExists(ProductFolder() + L"uninstall\\English.txt"));
-  EXPECT_TRUE(HelperCopiesPending().empty());
+  EXPECT_TRUE(PrivateFolders().empty());
   EXPECT_TRUE(ProductDeletionsPending().empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <cwctype>
 
 #include "Entry.h"
 #include "Handles.h"
@@ -315,14 +316,19 @@ TEST_F(Unattended, QuietFromInsideTheProductFolderShowsNothingAndLeavesNothing) 
   EXPECT_EQ(run.ExitCode, 0u);
   EXPECT_FALSE(run.WindowSeen);
   ExpectServicesAndKeyGone();
-  // The program's own file and folder go through its helper copy, once the
-  // run has ended.
-  EXPECT_TRUE(WaitUntil([] { return !DirectoryExists(ProductFolder()); }, 20000)) << "the product folder stays";
-  RemoveHelperCopies();
+  EXPECT_FALSE(DirectoryExists(ProductFolder())) << "gone by the time the exit code is read";
 
+  // What became of the program's own file, before the exit line.
   const std::vector<TLogLine> lines = ReadLog(log);
   EXPECT_FALSE(LinesOf(lines, L"Folder").empty());
-  ASSERT_FALSE(lines.empty());
+  const std::vector<TLogLine> moved = LinesOf(lines, L"Uninstaller");
+  ASSERT_EQ(moved.size(), 1u);
+  const std::vector<std::wstring> folders = PrivateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(moved[0].Message, ProductFolder() + L"uninstall.exe: moved to " + folders[0] + L"\\1-uninstall.exe");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].Message,
+            folders[0] + L"\\: the run's private folder, deleted with what it holds at the next restart");
   EXPECT_EQ(lines.back().Message, L"exit code 0");
 }
 
@@ -385,6 +391,32 @@ TEST_F(Unattended, ALogThatCannotBeOpenedEndsWith1622BeforeAnythingIsTouched) {
     EXPECT_FALSE(run.WindowSeen);
     EXPECT_FALSE(DirectoryExists(logs / L"missing"));
   }
+  ExpectProductInPlace();
+}
+
+// A log the removal would delete, or that would keep the product folder, is
+// refused before anything is touched: wherever the path leads into the
+// product folder, through another spelling or a link.
+TEST_F(Unattended, ALogInsideTheProductFolderEndsWith1622BeforeAnythingIsTouched) {
+  Install();
+  std::wstring lowerCase = ProductFolder();
+  for (wchar_t& letter : lowerCase) letter = static_cast<wchar_t>(std::towlower(letter));
+  TFolderLink link(logs / L"into-the-product", ProductFolder() + L"Logs");
+  ASSERT_TRUE(link.Planted());
+  const std::wstring paths[] = {ProductFolder() + L"removal.log", ProductFolder() + L"Logs\\removal.log",
+                                lowerCase + L"removal.log", logs / L"into-the-product\\removal.log"};
+  for (const std::wstring& path : paths) {
+    SCOPED_TRACE(ToNarrow(path));
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(path));
+    EXPECT_EQ(run.ExitCode, 1622u);
+    EXPECT_FALSE(run.WindowSeen);
+    EXPECT_FALSE(FileExists(path)) << "the log is never made";
+  }
+  TProgramRun shown(Uninstaller() + L" /log " + Quoted(paths[0]));
+  EXPECT_EQ(DialogTextThenOk(shown), L"Файл журнала \"" + paths[0] +
+                                         L"\" лежит в папке программы, которую удаление удаляет целиком. Укажите "
+                                         L"файл журнала вне папки " + ProductFolder() + L".");
+  EXPECT_EQ(shown.WaitForExit(), 1622u);
   ExpectProductInPlace();
 }
 

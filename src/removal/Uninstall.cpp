@@ -4,12 +4,8 @@
 
 #include "Entry.h"
 #include "LibrarySearch.h"
-#include "SelfRemoval.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LimitLibrarySearchToSystemFolder();
-  // The helper copy that takes off the uninstaller after a removal runs none
-  // of the entry: no units, no window, no second removal.
-  if (IsSelfRemovalHelperRun()) return RunSelfRemovalHelper();
   return RunEntry();
 }

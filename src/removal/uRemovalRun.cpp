@@ -24,6 +24,9 @@ TResourceString rs_setup_UninstallUsage{
     L"3010 — удаление завершится после перезагрузки"};
 TResourceString rs_setup_LogFileMissing{L"После ключа %s должно стоять имя файла журнала."};
 TResourceString rs_setup_LogFileError{L"Не удалось открыть файл журнала \"%s\".\r\n%s"};
+TResourceString rs_setup_LogFileInProductFolder{
+    L"Файл журнала \"%s\" лежит в папке программы, которую удаление удаляет целиком. Укажите файл журнала вне "
+    L"папки %s."};
 TResourceString rs_setup_UninstallAdminNeed{
     L"Для удаления ДКР необходимы права администратора. Запустите программу от имени администратора."};
 TResourceString rs_setup_UninstallRunning{
@@ -35,6 +38,7 @@ TResourceString rs_setup_StepRemoveEntry{L"Удаление записи из с
 
 void uRemovalRun_Initialization() {
   REGISTER_RESOURCE_STRINGS(rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
-                            rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices,
-                            rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry);
+                            rs_setup_LogFileInProductFolder, rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning,
+                            rs_setup_StepStopServices, rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder,
+                            rs_setup_StepRemoveEntry);
 }

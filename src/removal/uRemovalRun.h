@@ -6,7 +6,7 @@
 #include "ResourceStrings.h"
 
 extern TResourceString rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
-    rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices, rs_setup_StepDeleteFiles,
-    rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry;
+    rs_setup_LogFileInProductFolder, rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices,
+    rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry;
 
 void uRemovalRun_Initialization();

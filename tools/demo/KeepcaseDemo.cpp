@@ -9,9 +9,11 @@
 //   keepcase-demo pending                  print the deletions scheduled for the next restart
 //   keepcase-demo hold FILE                hold FILE (relative to the product folder) open, as a
 //                                          program that uses it would, until ended (10 minutes at most)
+//   keepcase-demo idle                     wait, doing nothing, until ended (10 minutes at most):
+//                                          a program whose current folder or file a test chooses
 //   keepcase-demo run [MARKER] [args...]   run the installed uninstall.exe, print its exit code
-//                                          and time; create MARKER once its splash window shows;
-//                                          then wait for its helper copy to take it off
+//                                          and time, and whether the product folder was gone when
+//                                          it ended; create MARKER once its splash window shows
 //   keepcase-demo bench [RUNS]             install and remove the product RUNS times and print
 //                                          the removal's time beside the pauses it must take,
 //                                          and the time of quiet removals with and without a log
@@ -304,17 +306,9 @@ int RunUninstall(const std::vector<std::wstring>& aArguments) {
   GetExitCodeProcess(started.Process.Get(), &code);
   Say(L"the " + bits + L" uninstall.exe ended with exit code " + std::to_wstring(code) + L" after " +
       std::to_wstring(elapsed.count()) + L" ms");
-  // After a removal that succeeded, its helper copy takes the program off the
-  // product folder once the program has ended.
-  if (code != 0 && code != 3010) return 0;
-  const std::wstring program = ProductFolder() + L"uninstall.exe";
-  auto ended = std::chrono::steady_clock::now();
-  for (int i = 0; i < 200 && GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
-  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
-  if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
-    Say(L"its helper copy took uninstall.exe off " + std::to_wstring(waited.count()) + L" ms after it ended");
-  else
-    Say(L"uninstall.exe is still in the product folder 10 s after it ended");
+  // The run takes its own file and the emptied product folder off before it ends.
+  if (code == 0)
+    Say(DirectoryExists(ProductFolder()) ? L"the product folder is still there" : L"the product folder is gone");
   return 0;
 }
 
@@ -404,9 +398,13 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"remains") return Remains();
   if (command == L"pending") return Pending();
   if (command == L"hold") return Hold(arguments);
+  if (command == L"idle") {
+    Sleep(10 * 60 * 1000);
+    return 0;
+  }
   if (command == L"run") return RunUninstall(arguments);
   if (command == L"bench") return Bench(arguments);
-  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | remains | pending | hold FILE |"
+  Say(L"usage: keepcase-demo install [/stopped] [args...] | report | remains | pending | hold FILE | idle |"
       L" run [MARKER] [args...] | bench [RUNS]");
   return 2;
 }

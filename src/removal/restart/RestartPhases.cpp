@@ -1,8 +1,8 @@
-// The removal across a restart of the machine, in two phases of one test
-// program: restart-test.sh runs the first suite, restarts the prefix (which
-// carries out the deletions scheduled for the restart, as Windows does at
-// boot) and runs the second. A note in the bin folder carries what the first
-// phase saw over to the second.
+// The removal across a restart of the machine, in pairs of phases of one test
+// program: restart-test.sh runs each "BeforeRestart" case, restarts the
+// prefix (which carries out the deletions scheduled for the restart, as
+// Windows does at boot) and runs the "AfterRestart" case of the same name. A
+// note in the bin folder carries what the first phase saw over to the second.
 #include <gtest/gtest.h>
 
 #include "Handles.h"
@@ -15,75 +15,165 @@ namespace {
 
 std::wstring NoteFile() { return TestBinFolder() + L"restart-phases-note.txt"; }
 
-// A program that holds the file until the restart ends it; it outlives this
-// test program on purpose.
-void StartHolder(const std::wstring& aRelative) {
-  ASSERT_TRUE(StartProgram(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" hold \"" + aRelative + L"\"", nullptr,
-                           CREATE_NO_WINDOW));
+std::wstring Uninstaller() { return L"\"" + ProductFolder() + L"uninstall.exe\""; }
+
+// A program that holds the file, relative to the product folder, without
+// delete sharing until the restart ends it; it outlives this test program on
+// purpose. Returned so that a case may end it sooner.
+TStartedProcess StartHolder(const std::wstring& aRelative) {
+  TStartedProcess holder = StartProgram(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" hold \"" + aRelative + L"\"",
+                                        nullptr, CREATE_NO_WINDOW);
+  const std::wstring path = ProductFolder() + aRelative;
+  EXPECT_TRUE(WaitUntil([&] {
+    TOwnedKernelHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    return !file && GetLastError() == ERROR_SHARING_VIOLATION;
+  })) << ToNarrow(path) << " is not held";
+  return holder;
 }
 
-bool Held(const std::wstring& aPath) {
-  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
-  return !file && GetLastError() == ERROR_SHARING_VIOLATION;
+// The files a new installation writes right after the removal: beside what
+// the removal left, in a folder of its own, and the new uninstaller.
+const wchar_t* const kReinstalled[] = {L"uninstall.exe", L"Pavlar.exe", L"Data\\new.db", L"Fresh\\settings.ini"};
+
+void Reinstall() {
+  for (const wchar_t* file : kReinstalled) WriteTextFile(ProductFolder() + file, "the new installation's");
 }
 
-// Folders in aTemp (one level down) that hold a copy of the program.
-std::vector<std::wstring> ProgramCopiesIn(const std::wstring& aTemp) {
-  std::vector<std::wstring> copies;
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(FindFirstFileW((IncludeTrailingPathDelimiter(aTemp) + L"*").c_str(), &data));
-  if (!find) return copies;
-  do {
-    std::wstring copy = IncludeTrailingPathDelimiter(aTemp) + data.cFileName + L"\\uninstall.exe";
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.cFileName[0] != L'.' && FileExists(copy))
-      copies.push_back(copy);
-  } while (FindNextFileW(find.Get(), &data));
-  return copies;
+void ExpectReinstalled() {
+  for (const wchar_t* file : kReinstalled)
+    EXPECT_EQ(ReadTextFile(ProductFolder() + file), "the new installation's") << ToNarrow(file);
+  EXPECT_TRUE(ProductDeletionsPending().empty()) << "nothing of the new installation is scheduled";
 }
 
-std::vector<std::wstring> TemporaryFolders() {
-  wchar_t user[MAX_PATH + 1] = {}, windows[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, user);
-  GetWindowsDirectoryW(windows, MAX_PATH + 1);
-  return {user, IncludeTrailingPathDelimiter(windows) + L"Temp"};
+// The private folder of the run, noted for the second phase.
+void NotePrivateFolder() {
+  const std::vector<std::wstring> folders = PrivateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  ASSERT_FALSE(PrivateFolderDeletionsPending().empty());
+  WriteTextFile(NoteFile(), ToNarrow(folders[0]));
+}
+
+// After the restart: the noted private folder is gone with everything in it.
+void ExpectPrivateFolderGone() {
+  const std::wstring folder = ToWide(ReadTextFile(NoteFile()));
+  DeleteFileW(NoteFile().c_str());
+  ASSERT_FALSE(folder.empty()) << "the first phase left no note";
+  EXPECT_FALSE(DirectoryExists(folder));
+  EXPECT_TRUE(PrivateFolders().empty());
+  EXPECT_TRUE(PrivateFolderDeletionsPending().empty());
 }
 
 }  // namespace
 
-TEST(BeforeRestart, AHeldFileAndTheUninstallersHelperCopyWaitForTheRestart) {
+// A product file held without delete sharing: scheduled by its path, the
+// folders after it; the uninstaller's parts wait in the private folder.
+TEST(BeforeRestart, AHeldFile) {
   CleanProduct();
-  for (const std::wstring& temp : TemporaryFolders()) ASSERT_TRUE(ProgramCopiesIn(temp).empty()) << ToNarrow(temp);
   InstallProduct();
   const std::wstring held = ProductFolder() + L"Data\\licenses.db";
   StartHolder(L"Data\\licenses.db");
-  ASSERT_TRUE(WaitUntil([&] { return Held(held); }));
-
-  EXPECT_EQ(RunAndWait(L"\"" + ProductFolder() + L"uninstall.exe\""), 3010u);
-
-  // The helper copy takes the program file first and its language folder after it.
-  EXPECT_TRUE(WaitUntil([] {
-    return !FileExists(ProductFolder() + L"uninstall.exe") && !DirectoryExists(ProductFolder() + L"uninstall");
-  }));
+  EXPECT_EQ(RunAndWait(Uninstaller()), 3010u);
   EXPECT_EQ(ListTree(ProductFolder()), (std::vector<std::wstring>{L"Data\\", L"Data\\licenses.db"}));
   EXPECT_EQ(ProductDeletionsPending(),
             (std::vector<std::wstring>{held, ProductFolder() + L"Data", ExcludeTrailingPathDelimiter(ProductFolder())}));
-  const std::vector<std::wstring> helper = HelperCopiesPending();
-  ASSERT_EQ(helper.size(), 2u);
-  WriteTextFile(NoteFile(), ToNarrow(helper[0] + L"\n" + helper[1]));
+  NotePrivateFolder();
 }
 
-TEST(AfterRestart, NothingOfTheProductOrOfTheUninstallerRemains) {
-  const std::wstring note = ToWide(ReadTextFile(NoteFile()));
-  DeleteFileW(NoteFile().c_str());
-  const size_t lineEnd = note.find(L'\n');
-  ASSERT_NE(lineEnd, std::wstring::npos) << "the first phase left no note";
-  const std::wstring helperCopy = note.substr(0, lineEnd), helperFolder = note.substr(lineEnd + 1);
-
+TEST(AfterRestart, AHeldFile) {
   ExpectProductGone();
   EXPECT_TRUE(ProductDeletionsPending().empty());
-  EXPECT_FALSE(FileExists(helperCopy));
-  EXPECT_FALSE(DirectoryExists(helperFolder));
-  EXPECT_TRUE(HelperCopiesPending().empty());
-  for (const std::wstring& temp : TemporaryFolders()) EXPECT_TRUE(ProgramCopiesIn(temp).empty()) << ToNarrow(temp);
+  ExpectPrivateFolderGone();
+}
+
+// An upgrade by removal and installation: a scanner holds the old
+// uninstall.exe (with the sharing scanners use) from before its end until a
+// moment after it, and the new installation writes its files at once.
+TEST(BeforeRestart, AReinstallRightAfterTheEnd) {
+  CleanProduct();
+  InstallProduct();
+  TOwnedKernelHandle scanner(CreateFileW((ProductFolder() + L"uninstall.exe").c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         0, nullptr));
+  ASSERT_TRUE(scanner);
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet"), 0u);
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+  Reinstall();
+  Sleep(500);
+  scanner.Reset();
+  // Long enough for anything that acted after the run to have acted: the
+  // earlier helper deleted a new installation within eight seconds.
+  Sleep(8000);
+  ExpectReinstalled();
+  NotePrivateFolder();
+}
+
+TEST(AfterRestart, AReinstallRightAfterTheEnd) {
+  ExpectReinstalled();
+  ExpectPrivateFolderGone();
+  CleanProduct();
+}
+
+// An installation after 3010 and before the restart: whatever it writes
+// beside the held file, and in folders of its own, survives the restart, and
+// so does the product folder that holds it. A file written at the held file's
+// own path once its holder let go is scheduled by that path, and the restart
+// deletes it: hence the README's "restart before installing again".
+TEST(BeforeRestart, AReinstallAfter3010) {
+  CleanProduct();
+  InstallProduct();
+  TStartedProcess holder = StartHolder(L"Data\\licenses.db");
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet"), 3010u);
+  Reinstall();
+  TerminateProcess(holder.Process.Get(), 0);
+  WaitForSingleObject(holder.Process.Get(), 10000);
+  WriteTextFile(ProductFolder() + L"Data\\licenses.db", "the new installation's");
+  NotePrivateFolder();
+}
+
+TEST(AfterRestart, AReinstallAfter3010) {
+  for (const wchar_t* file : kReinstalled)
+    EXPECT_EQ(ReadTextFile(ProductFolder() + file), "the new installation's") << ToNarrow(file);
+  EXPECT_FALSE(FileExists(ProductFolder() + L"Data\\licenses.db")) << "scheduled by its path before it was written";
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  ExpectPrivateFolderGone();
+  CleanProduct();
+}
+
+// Another program keeps the product folder as its current folder: the folder
+// is emptied, scheduled, and gone after the restart.
+TEST(BeforeRestart, AnotherProgramsCurrentFolder) {
+  CleanProduct();
+  InstallProduct();
+  const std::wstring folder = ProductFolder();
+  ASSERT_TRUE(StartProcess(L"\"" + TestBinFolder() + L"keepcase-demo.exe\" idle",
+                           {.CreationFlags = CREATE_NO_WINDOW, .Folder = folder.c_str()}));
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet"), 3010u);
+  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{ExcludeTrailingPathDelimiter(folder)});
+  NotePrivateFolder();
+}
+
+TEST(AfterRestart, AnotherProgramsCurrentFolder) {
+  ExpectProductGone();
+  ExpectPrivateFolderGone();
+}
+
+// A file of the uninstaller's language folder held without delete sharing:
+// the folder cannot move whole; the file is scheduled by its path, then the
+// language folder, then the product folder.
+TEST(BeforeRestart, AHeldLanguageFile) {
+  CleanProduct();
+  InstallProduct();
+  const std::wstring held = ProductFolder() + L"uninstall\\English.txt";
+  StartHolder(L"uninstall\\English.txt");
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet"), 3010u);
+  EXPECT_EQ(ProductDeletionsPending(), (std::vector<std::wstring>{held, ProductFolder() + L"uninstall",
+                                                                  ExcludeTrailingPathDelimiter(ProductFolder())}));
+  NotePrivateFolder();
+}
+
+TEST(AfterRestart, AHeldLanguageFile) {
+  ExpectProductGone();
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  ExpectPrivateFolderGone();
 }
