@@ -2,7 +2,8 @@
 # The demo's removal, unattended (ctest "demo_removal"): the demo product
 # installed as the demo installs it, then removed by the build's own
 # uninstall.exe with /quiet. The run must be the build's program (32-bit or
-# 64-bit), end with 0, take itself off, and leave nothing of the product.
+# 64-bit), end with 0 with the product folder already gone, and leave nothing
+# of the product.
 #   demo-test.sh DEMO_PROGRAM BITS WINE_RUN
 set -euo pipefail
 demo=$1
@@ -23,6 +24,6 @@ fi
 removal=$(run run "" /quiet)
 echo "$removal"
 expect "the build's program, ended with 0" "the $bits uninstall.exe ended with exit code 0 " "$removal"
-expect "the program taken off by its helper copy" "its helper copy took uninstall.exe off" "$removal"
+expect "the product folder gone when the exit code is read" "the product folder is gone" "$removal"
 remains=$(run remains)
 [[ "$remains" == "  nothing" ]] || { printf 'remains of the product:\n%s\n' "$remains"; exit 1; }
