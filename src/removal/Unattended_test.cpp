@@ -3,6 +3,7 @@
 // side and its windows watched from outside while it runs.
 #include <gtest/gtest.h>
 
+#include "BaseLogFile.h"
 #include "Entry.h"
 #include "Handles.h"
 #include "MachineView.h"
@@ -283,14 +284,33 @@ TEST_F(Unattended, TheSwitchListAndAMisusedSwitchTouchNothing) {
 
 TEST_F(Unattended, ALogThatCannotBeOpenedEndsWith1622BeforeAnythingIsTouched) {
   Install();
-  {
-    // A folder in the log file's place.
-    const std::wstring folder = ExcludeTrailingPathDelimiter(logs.Path());
-    TProgramRun run(Uninstaller() + L" /log " + Quoted(folder));
-    EXPECT_EQ(DialogTextThenOk(run), L"Не удалось открыть файл журнала \"" + folder +
-                                         L"\".\r\nSystem Error.  Code: 5.\r\n" + SysErrorMessage(ERROR_ACCESS_DENIED));
+  // What an ordinary user may have put at the log's name first: each is
+  // refused with its reason, and the file elsewhere stays as it was.
+  const std::string victim = "someone else's file\r\n";
+  WriteTextFile(logs / L"victim.txt", victim);
+  ASSERT_TRUE(CreateDirectoryW((logs / L"a folder.log").c_str(), nullptr));
+  ASSERT_TRUE(PlantFileLink(logs / L"link.log", logs / L"victim.txt"));
+  struct TCase {
+    std::wstring Log;
+    std::wstring Reason;
+  };
+  const TCase cases[] = {
+      {logs / L"a folder.log", s_err_LogFileIsFolder.str()},
+      {logs / L"link.log", s_err_LogFileIsLink.str()},
+      {logs / L"second name.log", s_err_LogFileHasOtherNames.str()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Log));
+    // The second name is made for its case alone: the link above leads to the same file.
+    if (c.Reason == s_err_LogFileHasOtherNames.str()) {
+      ASSERT_TRUE(RemoveFileLink(logs / L"link.log"));
+      ASSERT_TRUE(CreateHardLinkW(c.Log.c_str(), (logs / L"victim.txt").c_str(), nullptr));
+    }
+    TProgramRun run(Uninstaller() + L" /log " + Quoted(c.Log));
+    EXPECT_EQ(DialogTextThenOk(run), Format(rs_setup_LogFileError.c_str(), {c.Log, c.Reason}));
     EXPECT_EQ(run.WaitForExit(), 1622u);
   }
+  EXPECT_EQ(ReadTextFile(logs / L"victim.txt"), victim);
   {
     // A folder that does not exist: the log's folder is never made.
     const TWatchedRun run = RunWatched(Uninstaller() + L" /q /l " + Quoted(logs / L"missing\\run.log"));
