@@ -95,11 +95,11 @@ int ExitCodeOf(const TRemovalOutcome& aOutcome) {
 
 // The run's language: the stored one, after storing the one the switches ask
 // for. The settings are the machine's, shared by every user: only a run with
-// administrator rights creates or writes them. Without those rights the
-// stored language is read where it exists, and a switch chooses for this run
-// alone. A failure to store is raised.
-TLanguageSetting SettleLanguage(bool aAdministrator) {
-  if (!aAdministrator) {
+// administrator rights (aMayWrite) creates or writes them. Without those
+// rights the stored language is read where it exists, and a switch chooses
+// for this run alone. A failure to store is raised.
+TLanguageSetting SettleLanguage(bool aMayWrite) {
+  if (!aMayWrite) {
     TLanguageSetting setting = ReadDefaultLanguage(false);
     const std::optional<LANGID> asked = LanguageSwitch();
     if (asked && !GenAllMode) setting.Language = NormalizeLanguage(*asked);
@@ -137,7 +137,9 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
   TLanguageSetting language{};
   std::exception_ptr languageFailure;
   try {
-    language = SettleLanguage(administrator);
+    // A run with a misused switch stores nothing either: "-en" may be what
+    // was meant as the log's name.
+    language = SettleLanguage(administrator && aOptions.MisusedSwitch.empty());
   } catch (...) {
     languageFailure = std::current_exception();
     language.Language = NormalizeLanguage(0);  // the machine's default

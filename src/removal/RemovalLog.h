@@ -13,7 +13,9 @@
 
 // Opens aFileName for appending and adds its writer to the process's logger,
 // which keeps it until the logger's unit shuts down. Raises the OS error when
-// the file cannot be opened.
+// the file cannot be opened, and the reason when it may not take the log (a
+// link on its path or at its name, a folder, a second name, a foreign owner:
+// TBaseLogFileWriter).
 void OpenRunLog(const std::wstring& aFileName);
 
 // Whether a log is open. The lines below look the machine's state up only

@@ -275,9 +275,12 @@ TEST_F(Unattended, TheSwitchListAndAMisusedSwitchTouchNothing) {
     EXPECT_EQ(run.WaitForExit(), 87u);
   }
   {
+    const TStoredLanguage found;
+    TStoredLanguage::Set(L"1049");
     TProgramRun run(Uninstaller() + L" /log -en");
     EXPECT_EQ(DialogTextThenOk(run), L"После ключа /log должно стоять имя файла журнала.");
     EXPECT_EQ(run.WaitForExit(), 87u);
+    EXPECT_EQ(TStoredLanguage::Get(), L"1049") << "a misused switch stores nothing either";
   }
   ExpectProductInPlace();
 }
