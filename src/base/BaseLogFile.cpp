@@ -2,7 +2,20 @@
 
 #include <windows.h>
 
+#include <utility>
+
+#include "FileOwner.h"
+#include "OpenInFolder.h"
 #include "SysUtils.h"
+
+TResourceString s_err_LogFileIsFolder{L"На его месте стоит папка."};
+TResourceString s_err_LogFileIsLink{L"Это ссылка на другое место."};
+TResourceString s_err_LogFolderIsLink{L"Папка на пути к нему — ссылка на другое место: %s"};
+TResourceString s_err_LogFileHasOtherNames{L"У этого файла есть и другие имена (жёсткие ссылки)."};
+TResourceString s_err_LogFileNotOnDisk{L"Это не обычный файл на диске."};
+TResourceString s_err_LogFileForeignOwner{
+    L"Файл принадлежит %s, а журнал пишется только в файл системы, администраторов или пользователя, "
+    L"запустившего программу."};
 
 namespace {
 
@@ -30,6 +43,92 @@ std::wstring OneLine(std::wstring_view aText) {
   return line;
 }
 
+TLogOwnerSource GLogOwnerOf = OwnerOf;
+
+std::wstring FullPath(const std::wstring& aFileName) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(aFileName.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr);
+    if (length == 0) RaiseLastOSError(GetLastError());
+    const bool fits = length < path.size();
+    path.resize(length);
+    if (fits) return path;
+  }
+}
+
+// The long form of each existing folder name in aPath (a short 8.3 name is
+// another name of the same folder, which the walk below would not recognise).
+std::wstring LongPath(const std::wstring& aPath) {
+  std::wstring path(aPath.size() + MAX_PATH, L'\0');
+  const DWORD length = GetLongPathNameW(aPath.c_str(), path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return aPath;
+  path.resize(length);
+  return path;
+}
+
+// The log's folder, walked down from its drive or share one name at a time
+// without following a link: a folder that is one raises with its path. The
+// log's own name is left in aName.
+TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aName) {
+  std::wstring path = FullPath(aFileName);
+  if (path.starts_with(L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
+  else if (path.starts_with(L"\\\\?\\") && path.size() > 6 && path[5] == L':') path = path.substr(4);
+  size_t rootLength = 0;
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+    rootLength = 3;
+  } else if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\") && !path.starts_with(L"\\\\.\\")) {
+    const size_t share = path.find(L'\\', 2);  // "\\server\share\"
+    const size_t end = share == std::wstring::npos ? share : path.find(L'\\', share + 1);
+    if (end != std::wstring::npos) rootLength = end + 1;
+  }
+  // A device ("\\.\pipe\...", "NUL", "COM1") is no file on a disk.
+  if (rootLength == 0) throw Exception(s_err_LogFileNotOnDisk.str());
+  const size_t nameStart = path.rfind(L'\\') + 1;
+  aName = path.substr(nameStart);
+  const std::wstring root = path.substr(0, rootLength);
+  const std::wstring folders = nameStart > rootLength ? LongPath(path.substr(0, nameStart)).substr(rootLength) : L"";
+
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  TOwnedKernelHandle folder(
+      CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) RaiseLastOSError(GetLastError());
+  std::wstring walked = root;
+  for (size_t start = 0; start < folders.size();) {
+    size_t end = folders.find(L'\\', start);
+    if (end == std::wstring::npos) end = folders.size();
+    const std::wstring name = folders.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    DWORD error = ERROR_SUCCESS;
+    TOwnedKernelHandle next =
+        OpenInFolder(folder.Get(), name, FILE_READ_ATTRIBUTES | FILE_TRAVERSE, share, odOpen, true, error);
+    if (!next) RaiseLastOSError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    walked += name;
+    if (!IsPlainEntry(folder.Get(), next.Get(), name)) throw Exception(Format(s_err_LogFolderIsLink.c_str(), {walked}));
+    walked += L'\\';
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+// Raises the reason why the file held by aFile, aName in aFolder, may not
+// take the log: no file on a disk, a link, a file with other names, or one
+// that someone else owns and may rewrite or read.
+void CheckLogFile(HANDLE aFolder, HANDLE aFile, const std::wstring& aName) {
+  if (GetFileType(aFile) != FILE_TYPE_DISK) throw Exception(s_err_LogFileNotOnDisk.str());
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandleEx(aFile, FileAttributeTagInfo, &tag, sizeof(tag)) ||
+      !GetFileInformationByHandle(aFile, &information))
+    RaiseLastOSError(GetLastError());
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamedInFolder(aFolder, aFile, aName))
+    throw Exception(s_err_LogFileIsLink.str());
+  if (information.nNumberOfLinks != 1) throw Exception(s_err_LogFileHasOtherNames.str());
+  std::vector<BYTE> owner = GLogOwnerOf(aFile);
+  if (owner.empty() || !IsSystemAdministratorsOrUser(owner.data()))
+    throw Exception(Format(s_err_LogFileForeignOwner.c_str(), {owner.empty() ? L"?" : AccountName(owner.data())}));
+}
+
 }  // namespace
 
 std::wstring LoggerLevelName(TLoggerLevel ALevel) {
@@ -48,9 +147,22 @@ TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstri
     : FUnitName(std::move(AUnitName)),
       FFormatter(InterfaceCast<IBaseLogFormatter>(
           TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogFormatter::IID))) {
-  FFile.Reset(CreateFileW(AFileName.c_str(), kLogFileAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!FFile) RaiseLastOSError(GetLastError());
+  if (AFileName.empty()) RaiseLastOSError(ERROR_PATH_NOT_FOUND);
+  std::wstring name;
+  const TOwnedKernelHandle folder = OpenLogFolder(AFileName, name);
+  if (name.empty()) throw Exception(s_err_LogFileIsFolder.str());
+  DWORD error = ERROR_SUCCESS;
+  FFile = OpenInFolder(folder.Get(), name, kLogFileAccess | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, odOpenIf,
+                       false, error);
+  if (!FFile) {
+    DWORD probeError = ERROR_SUCCESS;
+    if (OpenInFolder(folder.Get(), name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     odOpen, true, probeError))
+      throw Exception(s_err_LogFileIsFolder.str());
+    RaiseLastOSError(error);
+  }
+  // Nothing is written to a file that fails a check, so it stays as it was.
+  CheckLogFile(folder.Get(), FFile.Get(), name);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(FFile.Get(), &size)) RaiseLastOSError(GetLastError());
   // Without the mark, editors of older systems read the file in the 8-bit
@@ -78,6 +190,10 @@ void TBaseLogFileWriter::WriteMessage(const std::wstring& AMsg, TLoggerLevel ALe
   const std::wstring line = FFormatter->FormatLine(LoggerLevelName(ALevel), FUnitName, 0, 0, std::wstring(step),
                                                    OneLine(text));
   WriteAll(FFile.Get(), ToNarrow(line + L"\r\n"));
+}
+
+TLogOwnerSource SetLogOwnerSource(TLogOwnerSource aSource) {
+  return std::exchange(GLogOwnerOf, aSource ? aSource : OwnerOf);
 }
 
 void LogStep(TLoggerLevel ALevel, std::wstring_view AStep, const std::wstring& AText) noexcept {

@@ -3,13 +3,25 @@
 // steps of a program log through, which can never make a step fail.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BaseInterfaces.h"
 #include "BaseLoggerIntf.h"
 #include "Handles.h"
+#include "ResourceStrings.h"
+
+// Why a file may not take the log (registered with the logger's unit).
+extern TResourceString s_err_LogFileIsFolder;       // a folder stands in its place
+extern TResourceString s_err_LogFileIsLink;         // a link stands in its place
+extern TResourceString s_err_LogFolderIsLink;       // "%s": a folder on its path that is a link
+extern TResourceString s_err_LogFileHasOtherNames;  // hard links
+extern TResourceString s_err_LogFileNotOnDisk;      // a device, a pipe
+extern TResourceString s_err_LogFileForeignOwner;   // "%s": the owner
 
 // A message may start with the name of the step it tells about, ended by this
 // character (the ASCII unit separator, which no text of ours holds); the file
@@ -26,8 +38,13 @@ public:
   // when it is missing or empty. Others may read it and append to it while it
   // is open, so two runs can share one log; every line goes out in one write
   // of its own, so their lines interleave whole. The file's folder is not
-  // created. Raises the OS error when the file cannot be opened (a folder, a
-  // missing folder, a file nobody may write).
+  // created. A program with administrator rights logs where ordinary users
+  // may have placed things first, so the path is walked one name at a time
+  // without following a link, and only a plain file on a disk with one name,
+  // owned by the system, the administrators or the running user, is taken;
+  // anything else raises its reason (the messages above) before a byte is
+  // written. Raises the OS error when the file cannot be opened (a missing
+  // folder, a file nobody may write).
   TBaseLogFileWriter(const std::wstring& AFileName, std::wstring AUnitName);
 
   static const TClass& ClassInfo();
@@ -50,6 +67,12 @@ private:
   std::atomic<TLoggerLevel> FLevel{llTrace};
   TInterfaceRef<IBaseLogFormatter> FFormatter;
 };
+
+// Test double seam: where the log file's owner comes from (OwnerOf by
+// default; null puts it back). Wine records no owner but the user who runs a
+// program. Returns the source it replaces.
+using TLogOwnerSource = std::vector<BYTE> (*)(HANDLE aFile);
+TLogOwnerSource SetLogOwnerSource(TLogOwnerSource aSource);
 
 // Hands "AStep<separator>AText" to the process's logger at ALevel. Without a
 // logger (before its unit's start-up, after its shutdown) or a writer nothing

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <sddl.h>
+
 #include "BaseLogFile.h"
 #include "BaseLogger.h"
 #include "TestSupport.h"
@@ -82,8 +86,7 @@ TEST(LogFile, APlaceThatCannotBeAFileRaisesTheSystemsError) {
     DWORD Error;
   };
   const TCase cases[] = {
-      {folder.Path(), ERROR_ACCESS_DENIED},                         // a folder
-      {folder / L"missing\\run.log", ERROR_PATH_NOT_FOUND},          // its folder is not made
+      {folder / L"missing\\run.log", ERROR_PATH_NOT_FOUND},  // its folder is not made
       {L"", ERROR_PATH_NOT_FOUND},
   };
   for (const TCase& c : cases) {
@@ -96,6 +99,82 @@ TEST(LogFile, APlaceThatCannotBeAFileRaisesTheSystemsError) {
     }
   }
   EXPECT_FALSE(DirectoryExists(folder / L"missing"));
+}
+
+namespace {
+
+const wchar_t kOrdinaryUser[] = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+
+std::vector<BYTE> OrdinaryUserOwns(HANDLE) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSidW(kOrdinaryUser, &sid)) return {};
+  TOwnedLocalMemory owner(sid);
+  const BYTE* bytes = static_cast<const BYTE*>(sid);
+  return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
+// Restores the log owner's source when the test ends, however it ends.
+struct TOwnerSeam {
+  explicit TOwnerSeam(TLogOwnerSource aSource) { SetLogOwnerSource(aSource); }
+  ~TOwnerSeam() { SetLogOwnerSource(nullptr); }
+};
+
+}  // namespace
+
+// A run with administrator rights logs where ordinary users may have put
+// things first; what stands at the log's name, or on its path, decides.
+TEST(LogFile, OnlyAPlainFileOfTheSystemTheAdministratorsOrTheUserTakesTheLog) {
+  TTempFolder folder;
+  const std::string victim = "someone else's file\r\n";
+  WriteTextFile(folder / L"victim.txt", victim);
+  CreateDirectoryW((folder / L"a folder.log").c_str(), nullptr);
+  ASSERT_TRUE(PlantFileLink(folder / L"link.log", folder / L"victim.txt"));
+  ASSERT_TRUE(CreateHardLinkW((folder / L"second name.log").c_str(), (folder / L"victim.txt").c_str(), nullptr));
+  CreateDirectoryW((folder / L"elsewhere").c_str(), nullptr);
+  TFolderLink folderLink(folder / L"linked folder", folder / L"elsewhere");
+  ASSERT_TRUE(folderLink.Planted());
+  WriteTextFile(folder / L"foreign.log", victim);
+
+  struct TCase {
+    std::wstring Path;
+    std::wstring Reason;
+    TLogOwnerSource Owner = nullptr;
+  };
+  const TCase cases[] = {
+      {folder / L"a folder.log", s_err_LogFileIsFolder.str()},
+      {folder.Path(), s_err_LogFileIsFolder.str()},  // a folder's own path, ending in "\"
+      {folder / L"link.log", s_err_LogFileIsLink.str()},
+      {folder / L"second name.log", s_err_LogFileHasOtherNames.str()},
+      {folder / L"linked folder\\run.log",
+       Format(s_err_LogFolderIsLink.c_str(), {folder / L"linked folder"})},
+      {folder / L"foreign.log",
+       Format(s_err_LogFileForeignOwner.c_str(), {kOrdinaryUser}),
+       OrdinaryUserOwns},
+      {L"NUL", s_err_LogFileNotOnDisk.str()},
+      {L"\\\\.\\pipe\\run.log", s_err_LogFileNotOnDisk.str()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Path));
+    TOwnerSeam owner(c.Owner);
+    try {
+      OpenWriter(c.Path);
+      ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.Reason);
+    }
+  }
+  EXPECT_EQ(ReadTextFile(folder / L"victim.txt"), victim) << "nothing was written through a link or a second name";
+  EXPECT_EQ(ReadTextFile(folder / L"foreign.log"), victim);
+  EXPECT_EQ(ListTree(folder / L"elsewhere"), std::vector<std::wstring>{});
+  EXPECT_TRUE(RemoveFileLink(folder / L"link.log"));
+  DeleteFileW((folder / L"second name.log").c_str());
+
+  // The same files, each by a plain path of its own, do take it.
+  for (const std::wstring& path : {folder / L"victim.txt", folder / L"elsewhere\\run.log"}) {
+    SCOPED_TRACE(ToNarrow(path));
+    OpenWriter(path)->WriteMessage(L"taken", llInfo);
+    EXPECT_NE(ReadTextFile(path).find("taken"), std::string::npos);
+  }
 }
 
 TEST(LogFile, KeepsToItsLevelAndTakesStepsFromTheLogger) {

@@ -50,15 +50,17 @@ std::wstring GetSettingsFileName() {
   return SettingsFolderPath() + L"Settings.ini";
 }
 
-LANGID GetDefaultLanguage() {
-  TSettingsFolder folder;
+TLanguageSetting ReadDefaultLanguage(bool aMayWrite) {
+  TSettingsFolder folder(aMayWrite);
   TSettingsFile settings(folder);
   const int stored = settings.Content().ReadInteger(kSection, kKey, 0);
   // A value that is no 16-bit identifier at all is as foreign as any other.
   const LANGID language = NormalizeLanguage(stored >= 0 && stored <= 0xFFFF ? static_cast<LANGID>(stored) : 0);
-  if (language != stored) settings.WriteInteger(kSection, kKey, language);
-  return GenAllMode ? LangRu.ID : language;
+  if (aMayWrite && language != stored) settings.WriteInteger(kSection, kKey, language);
+  return {GenAllMode ? LangRu.ID : language, settings.Refusal()};
 }
+
+LANGID GetDefaultLanguage() { return ReadDefaultLanguage(true).Language; }
 
 void StoreDefaultLanguage(LANGID aLanguageID) {
   if (GenAllMode) return;

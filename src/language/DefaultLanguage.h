@@ -19,8 +19,22 @@
 // the file by this machine's default. Russian in generation mode, whatever
 // is stored. Raises "Unable to write to %s" when that replacement fails.
 LANGID GetDefaultLanguage();
-// Stores NormalizeLanguage(aLanguageID); nothing in generation mode. The
-// current language stays until the setting is read again.
+
+struct TLanguageSetting {
+  LANGID Language;
+  // Why the settings were refused for safety (SettingsFolder.h), in the log's
+  // words; empty when they were used or are missing.
+  std::wstring Refusal;
+};
+// GetDefaultLanguage with the reason for a refusal. With aMayWrite false
+// nothing is created or written: the stored language is read when the
+// settings exist, and this machine's default stands in for a missing or
+// foreign one (a run without administrator rights).
+TLanguageSetting ReadDefaultLanguage(bool aMayWrite);
+// Stores NormalizeLanguage(aLanguageID); nothing in generation mode, and
+// nothing where the settings are refused for safety. The current language
+// stays until the setting is read again. Raises "Unable to write to %s", with
+// the system's reason, when the folder or the file cannot be written.
 void StoreDefaultLanguage(LANGID aLanguageID);
 // aLanguageID when it is Russian or English; otherwise Russian when a Russian
 // keyboard layout is loaded, English when not.

@@ -155,23 +155,101 @@ TEST_F(DefaultLanguage, GenerationModeStartsInRussianAndStoresNothing) {
   EXPECT_EQ(GetDefaultLanguage(), 1049);
 }
 
-TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePath) {
-  // A folder in place of the file makes every write fail; the read then
-  // finds no plain file and writes nothing, but a store must be told.
+namespace {
+
+// The machine's settings folder steps aside for the life of the object, and
+// comes back when its place is free again.
+struct TFolderSwap {
+  const std::wstring Folder = ExcludeTrailingPathDelimiter(SettingsFolder());
+  const std::wstring Kept = Folder + L".kept";
+  ~TFolderSwap() {
+    if (DirectoryExists(Kept) && !FolderLists(ExtractFilePath(Folder), ExtractFileName(Folder)))
+      MoveFileW(Kept.c_str(), Folder.c_str());
+  }
+};
+
+// The message of what aStep raises; empty when it raises nothing.
+template <typename TStep>
+std::wstring RaisedMessage(TStep aStep) {
+  try {
+    aStep();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+std::wstring UnableToWrite(DWORD aError) {
+  return L"Unable to write to " + SettingsFile() + L"\r\n" + EOSError(aError).Message();
+}
+
+}  // namespace
+
+TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsReason) {
+  // A settings file that another program holds, sharing reading only: read,
+  // but neither the read's correction nor a store can write it.
+  WriteTextFile(SettingsFile(), "[ML]\r\n!DefaultLanguage=1058\r\n");
+  {
+    THeldFile held(SettingsFile());
+    EXPECT_EQ(RaisedMessage([] { GetDefaultLanguage(); }), UnableToWrite(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(RaisedMessage([] { StoreDefaultLanguage(1049); }), UnableToWrite(ERROR_SHARING_VIOLATION));
+  }
+  // Held without any sharing: nothing can be read either.
+  WriteTextFile(SettingsFile(), "[ML]\r\n!DefaultLanguage=1049\r\n");
+  {
+    TOwnedKernelHandle held(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(ReadDefaultLanguage(false).Language, 1033);
+    EXPECT_EQ(RaisedMessage([] { StoreDefaultLanguage(1033); }), UnableToWrite(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(StoredSetting(), L"1049");
+
+  // A settings folder that cannot be created: a file stands in its place.
+  DeleteFileW(SettingsFile().c_str());
+  TFolderSwap swap;
+  ASSERT_TRUE(MoveFileW(swap.Folder.c_str(), swap.Kept.c_str()));
+  WriteTextFile(swap.Folder, "");
+  const std::wstring raised = RaisedMessage([] { StoreDefaultLanguage(1049); });
+  DeleteFileW(swap.Folder.c_str());
+  EXPECT_EQ(raised.rfind(L"Unable to write to " + SettingsFile() + L"\r\nSystem Error.  Code: ", 0), 0u)
+      << ToNarrow(raised);
+}
+
+TEST_F(DefaultLanguage, SettingsRefusedForSafetyAreNeitherWrittenNorReportedAsAFailure) {
+  // A folder in the file's place, and a file over the 1 MB that a settings
+  // file can be: neither is read or written, and the refusal says why.
   ASSERT_TRUE(CreateDirectoryW(SettingsFile().c_str(), nullptr));
   EXPECT_EQ(GetDefaultLanguage(), 1033);
-  StoreDefaultLanguage(1049);  // not a plain file: left alone
+  StoreDefaultLanguage(1049);
+  EXPECT_EQ(ReadDefaultLanguage(true).Refusal, SettingsFile() + L" is a folder");
   RemoveDirectoryW(SettingsFile().c_str());
 
-  // A settings file that may not be written.
+  const std::string large = "[ML]\r\n!DefaultLanguage=1049\r\n" + std::string(1 << 20, ';');
+  WriteTextFile(SettingsFile(), large);
+  const TLanguageSetting read = ReadDefaultLanguage(true);
+  EXPECT_EQ(read.Language, 1033);
+  EXPECT_EQ(read.Refusal, SettingsFile() + L" is larger than 1 MB");
+  StoreDefaultLanguage(1049);
+  EXPECT_EQ(ReadTextFile(SettingsFile()), large);
+}
+
+TEST_F(DefaultLanguage, WithoutTheRightToCreateMissingSettingsStayMissing) {
+  SetKeyboardLayoutsSource(UsAndRussianLayouts);
+  WriteTextFile(SettingsFile(), "[ML]\r\n!DefaultLanguage=1033\r\n");
+  EXPECT_EQ(ReadDefaultLanguage(false).Language, 1033) << "stored settings are read";
   WriteTextFile(SettingsFile(), "[ML]\r\n!DefaultLanguage=1058\r\n");
-  THeldFile held(SettingsFile());  // open without write sharing: writes fail
-  try {
-    GetDefaultLanguage();
-    ADD_FAILURE() << "no failure";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), L"Unable to write to " + SettingsFile());
-  }
+  EXPECT_EQ(ReadDefaultLanguage(false).Language, 1049);
+  EXPECT_EQ(StoredSetting(), L"1058") << "and never corrected";
+  DeleteFileW(SettingsFile().c_str());
+  EXPECT_EQ(ReadDefaultLanguage(false).Language, 1049);
+  EXPECT_FALSE(FileExists(SettingsFile()));
+
+  TFolderSwap swap;
+  ASSERT_TRUE(MoveFileW(swap.Folder.c_str(), swap.Kept.c_str()));
+  const TLanguageSetting read = ReadDefaultLanguage(false);
+  EXPECT_EQ(read.Language, 1049);
+  EXPECT_EQ(read.Refusal, L"");
+  EXPECT_FALSE(FolderLists(ExtractFilePath(swap.Folder), ExtractFileName(swap.Folder))) << "no folder was made";
 }
 
 TEST_F(DefaultLanguage, ALinkInPlaceOfTheSettingsFileIsLeftAlone) {
@@ -200,13 +278,6 @@ TEST_F(DefaultLanguage, ALinkInPlaceOfTheSettingsFileIsLeftAlone) {
 
 TEST_F(DefaultLanguage, ASettingsFolderThatIsALinkIsNeitherOpenedToEveryoneNorWritten) {
   // The machine's settings folder steps aside for a link and comes back after.
-  struct TFolderSwap {
-    const std::wstring Folder = ExcludeTrailingPathDelimiter(SettingsFolder());
-    const std::wstring Kept = Folder + L".kept";
-    ~TFolderSwap() {
-      if (DirectoryExists(Kept) && !FolderLists(ExtractFilePath(Folder), ExtractFileName(Folder))) MoveFileW(Kept.c_str(), Folder.c_str());
-    }
-  };
   TTempFolder elsewhere;  // outlives the link to it
   TFolderSwap swap;
   const std::vector<BYTE> accessBefore = AccessListBytes(elsewhere.Path());
@@ -398,6 +469,9 @@ TEST_F(DefaultLanguage, AFolderAnOrdinaryUserOwnsIsNeitherReadNorWritten) {
   const std::vector<BYTE> accessBefore = AccessListBytes(SettingsFolder());
   SetSettingsOwnerSource(OrdinaryUserOwns);
   EXPECT_EQ(GetDefaultLanguage(), 1033) << "the stored Russian is not read";
+  EXPECT_EQ(ReadDefaultLanguage(true).Refusal,
+            SettingsFolder() + L" belongs to S-1-5-21-1004336348-1177238915-682003330-1001, not to the system, the "
+                               L"administrators or this user");
   StoreDefaultLanguage(1033);
   EXPECT_EQ(ReadTextFile(SettingsFile()), "[ML]\r\n!DefaultLanguage=1049\r\n");
   EXPECT_EQ(AccessListBytes(SettingsFolder()), accessBefore);
@@ -431,8 +505,6 @@ TEST_F(DefaultLanguage, AFolderSwappedForALinkAfterItsCheckLeavesEverythingElsew
   GSwap = {ExcludeTrailingPathDelimiter(SettingsFolder()), ExcludeTrailingPathDelimiter(SettingsFolder()) + L".kept",
            ExcludeTrailingPathDelimiter(elsewhere.Path())};
   const std::vector<BYTE> accessBefore = AccessListBytes(elsewhere.Path());
-  const std::string otherFile = "[ML]\r\n!DefaultLanguage=1058\r\n";
-  WriteTextFile(elsewhere / L"Settings.ini", otherFile);
   struct TPutBack {
     ~TPutBack() {
       SetSettingsFolderChecked(nullptr);
@@ -446,7 +518,9 @@ TEST_F(DefaultLanguage, AFolderSwappedForALinkAfterItsCheckLeavesEverythingElsew
   SetSettingsFolderChecked(nullptr);
   ASSERT_TRUE(GSwap.Moved) << "the folder is held, but not against renaming";
   ASSERT_TRUE(GSwap.Linked);
-  EXPECT_EQ(ReadTextFile(elsewhere / L"Settings.ini"), otherFile);
+  // Nothing reaches the folder the link points to: a write by path would
+  // create the file there.
+  EXPECT_EQ(ListTree(elsewhere.Path()), std::vector<std::wstring>{});
   EXPECT_EQ(AccessListBytes(elsewhere.Path()), accessBefore);
   // Windows names the file made through the held folder by the folder's new
   // path, so the setting lands in the folder that was checked. Wine names it

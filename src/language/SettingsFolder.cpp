@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include "FileOwner.h"
 #include "OpenInFolder.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
@@ -18,40 +19,7 @@ constexpr LONGLONG kMaxSettingsFileSize = 1 << 20;
 // The system's installer service, owner of what the system installs.
 constexpr wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
-std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE aType) {
-  std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
-  DWORD size = static_cast<DWORD>(sid.size());
-  if (!CreateWellKnownSid(aType, nullptr, sid.data(), &size)) RaiseLastOSError(GetLastError());
-  sid.resize(size);
-  return sid;
-}
-
-std::vector<BYTE> SidBytes(PSID aSid) {
-  if (!aSid || !IsValidSid(aSid)) return {};
-  const BYTE* bytes = static_cast<const BYTE*>(aSid);
-  return std::vector<BYTE>(bytes, bytes + GetLengthSid(aSid));
-}
-
-std::vector<BYTE> TokenUserSid() {
-  TOwnedKernelHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
-  return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
-}
-
-std::vector<BYTE> SystemOwnerOf(HANDLE aFolder) {
-  PSID owner = nullptr;
-  TOwnedLocalMemory descriptor;
-  if (GetSecurityInfo(aFolder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      descriptor.Put()) != ERROR_SUCCESS)
-    return {};
-  return SidBytes(owner);
-}
-
-TSettingsOwnerSource GOwnerOf = SystemOwnerOf;
+TSettingsOwnerSource GOwnerOf = OwnerOf;
 TSettingsFolderChecked GFolderChecked = nullptr;
 
 // What Everyone's allow entries give it on the folder, on the files in it and
@@ -139,15 +107,11 @@ std::vector<BYTE> SettingsFolderAccessList(const ACL* aCurrent) {
 
 bool IsTrustedSettingsOwner(PSID aOwner) {
   if (!aOwner || !IsValidSid(aOwner)) return false;
-  for (WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid})
-    if (EqualSid(aOwner, WellKnownSid(type).data())) return true;
+  if (IsSystemAdministratorsOrUser(aOwner)) return true;
   PSID installer = nullptr;
-  if (ConvertStringSidToSidW(kTrustedInstallerSid, &installer)) {
-    TOwnedLocalMemory installerOwner(installer);
-    if (EqualSid(aOwner, installer)) return true;
-  }
-  std::vector<BYTE> user = TokenUserSid();
-  return !user.empty() && EqualSid(aOwner, user.data());
+  if (!ConvertStringSidToSidW(kTrustedInstallerSid, &installer)) return false;
+  TOwnedLocalMemory installerOwner(installer);
+  return EqualSid(aOwner, installer);
 }
 
 void GrantEveryoneModifyAccess(HANDLE aFolder) {
@@ -163,26 +127,44 @@ void GrantEveryoneModifyAccess(HANDLE aFolder) {
   if (error != ERROR_SUCCESS) RaiseLastOSError(error);
 }
 
-TSettingsFolder::TSettingsFolder() {
+TSettingsFolder::TSettingsFolder(bool aMayCreate) {
   const std::wstring parentPath = ExcludeTrailingPathDelimiter(GetSpecialFolder(CSIDL_COMMON_APPDATA));
   // The common application-data folder itself is the administrators' to place.
   TOwnedKernelHandle parent(CreateFileW(parentPath.c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!parent) return;
+  if (!parent) {
+    FError = GetLastError();
+    return;
+  }
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const ACCESS_MASK access = READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_TRAVERSE;
   DWORD error = ERROR_SUCCESS;
-  bool mayChangeAccess = true;
-  TOwnedKernelHandle folder = OpenInFolder(parent.Get(), kFolderName, access | WRITE_DAC, share, odOpenIf, true, error);
-  if (!folder && error == ERROR_ACCESS_DENIED) {
+  // A run that may not create anything changes nothing of the folder either.
+  bool mayChangeAccess = aMayCreate;
+  const TOpenDisposition disposition = aMayCreate ? odOpenIf : odOpen;
+  TOwnedKernelHandle folder;
+  if (mayChangeAccess) folder = OpenInFolder(parent.Get(), kFolderName, access | WRITE_DAC, share, disposition, true, error);
+  if (!folder && (!mayChangeAccess || error == ERROR_ACCESS_DENIED)) {
     // Without the right to change its permissions the folder still serves.
     mayChangeAccess = false;
-    folder = OpenInFolder(parent.Get(), kFolderName, access, share, odOpenIf, true, error);
+    folder = OpenInFolder(parent.Get(), kFolderName, access, share, disposition, true, error);
   }
-  if (!folder || !IsPlainEntry(parent.Get(), folder.Get(), kFolderName)) return;
+  if (!folder) {
+    FError = error;
+    return;
+  }
+  if (!IsPlainEntry(parent.Get(), folder.Get(), kFolderName)) {
+    FRefusal = SettingsFolderPath() + L" is a link or not a plain folder";
+    return;
+  }
   std::vector<BYTE> owner = GOwnerOf(folder.Get());
-  if (owner.empty() || !IsTrustedSettingsOwner(owner.data())) return;
+  if (owner.empty() || !IsTrustedSettingsOwner(owner.data())) {
+    FRefusal = SettingsFolderPath() + L" belongs to " + (owner.empty() ? L"an owner the system does not name"
+                                                                       : AccountName(owner.data())) +
+               L", not to the system, the administrators or this user";
+    return;
+  }
 
   if (GFolderChecked) GFolderChecked(SettingsFolderPath());
   if (mayChangeAccess) {
@@ -195,11 +177,17 @@ TSettingsFolder::TSettingsFolder() {
   FFolder = std::move(folder);
 }
 
-TSettingsFile::TSettingsFile(const TSettingsFolder& aFolder) : FFolder(aFolder.Handle()) {
-  FRefused = !aFolder.Usable();
-  if (FRefused) return;
+TSettingsFile::TSettingsFile(const TSettingsFolder& aFolder)
+    : FFolder(aFolder.Handle()), FRefusal(aFolder.Refusal()), FError(aFolder.Error()) {
+  if (!aFolder.Usable()) return;
   Open();
   if (FFile) Read();
+}
+
+void TSettingsFile::Refuse(const std::wstring& aReason) {
+  FFile.Reset();
+  FWritable = false;
+  FRefusal = SettingsFolderPath() + kFileName + L" " + aReason;
 }
 
 void TSettingsFile::Open() {
@@ -208,51 +196,62 @@ void TSettingsFile::Open() {
   FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odOpen, false, error);
   FWritable = static_cast<bool>(FFile) || error == ERROR_FILE_NOT_FOUND;
   if (!FFile && error != ERROR_FILE_NOT_FOUND) {
-    // Held by another program, or not to be written: still read.
-    FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         odOpen, false, error);
-    FRefused = !FFile;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    DWORD probeError = ERROR_SUCCESS;
+    if (OpenInFolder(FFolder, kFileName, FILE_READ_ATTRIBUTES, share, odOpen, true, probeError)) {
+      Refuse(L"is a folder");
+      return;
+    }
+    // Held by another program, or not to be written: still read, and a
+    // write says why it cannot be done.
+    FError = error;
+    FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ, share, odOpen, false, error);
   }
-  if (FFile && !IsPlainEntry(FFolder, FFile.Get(), kFileName)) {
-    FFile.Reset();
-    FRefused = true;
-  }
+  if (FFile && !IsPlainEntry(FFolder, FFile.Get(), kFileName)) Refuse(L"is a link or one of several names of a file");
 }
 
 void TSettingsFile::Read() {
   LARGE_INTEGER size{};
-  std::string bytes;
-  bool read = GetFileSizeEx(FFile.Get(), &size) && size.QuadPart <= kMaxSettingsFileSize;
-  if (read) bytes.resize(static_cast<size_t>(size.QuadPart));
-  for (size_t done = 0; read && done < bytes.size();) {
-    DWORD count = 0;
-    read = ReadFile(FFile.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &count, nullptr) &&
-           count > 0;
-    done += count;
-  }
-  // A file that cannot be read whole is not rewritten from what was read.
-  if (!read) {
+  if (!GetFileSizeEx(FFile.Get(), &size)) {
+    FError = GetLastError();
     FFile.Reset();
-    FRefused = true;
+    FWritable = false;
     return;
+  }
+  if (size.QuadPart > kMaxSettingsFileSize) {
+    Refuse(L"is larger than 1 MB");
+    return;
+  }
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  for (size_t done = 0; done < bytes.size();) {
+    DWORD count = 0;
+    if (!ReadFile(FFile.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &count, nullptr) ||
+        count == 0) {
+      // A file that cannot be read whole is not rewritten from what was read.
+      const DWORD error = GetLastError();
+      FError = error != ERROR_SUCCESS ? error : ERROR_HANDLE_EOF;  // the file got shorter meanwhile
+      FFile.Reset();
+      FWritable = false;
+      return;
+    }
+    done += count;
   }
   FContent = TIniText::FromBytes(bytes);
 }
 
-void TSettingsFile::RaiseUnableToWrite() const {
-  throw Exception(Format(SIniFileWriteError.c_str(), {SettingsFolderPath() + kFileName}));
+void TSettingsFile::RaiseUnableToWrite(DWORD aError) const {
+  throw EOSError(Format(SIniFileWriteError.c_str(), {SettingsFolderPath() + kFileName}), aError);
 }
 
 void TSettingsFile::WriteInteger(const std::wstring& aSection, const std::wstring& aIdent, int aValue) {
-  if (FRefused) return;
-  if (!FWritable) RaiseUnableToWrite();
+  if (Refused()) return;
+  if (!FWritable) RaiseUnableToWrite(FError != ERROR_SUCCESS ? FError : ERROR_ACCESS_DENIED);
   if (!FFile) {
     DWORD error = ERROR_SUCCESS;
     FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odCreate, false, error);
-    if (!FFile) RaiseUnableToWrite();
+    if (!FFile) RaiseUnableToWrite(error);
     if (!IsPlainEntry(FFolder, FFile.Get(), kFileName)) {
-      FFile.Reset();
-      FRefused = true;
+      Refuse(L"is a link or one of several names of a file");
       return;
     }
   }
@@ -266,12 +265,12 @@ void TSettingsFile::WriteInteger(const std::wstring& aSection, const std::wstrin
               count > 0;
     done += count;
   }
-  if (!written || !SetEndOfFile(FFile.Get())) RaiseUnableToWrite();
+  if (!written || !SetEndOfFile(FFile.Get())) RaiseUnableToWrite(GetLastError());
 }
 
 TSettingsOwnerSource SetSettingsOwnerSource(TSettingsOwnerSource aSource) {
   TSettingsOwnerSource previous = GOwnerOf;
-  GOwnerOf = aSource ? aSource : SystemOwnerOf;
+  GOwnerOf = aSource ? aSource : OwnerOf;
   return previous;
 }
 

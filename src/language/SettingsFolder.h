@@ -48,44 +48,60 @@ bool IsTrustedSettingsOwner(PSID aOwner);
 void GrantEveryoneModifyAccess(HANDLE aFolder);
 
 // The settings folder, created when missing, opened and held. It is refused
-// (Usable false) when a link or anything but a plain folder stands at its
-// path, or when its owner is not trusted; a refused folder is neither read
-// nor written. A usable folder has its access list put right (a failure to
-// do so, e.g. without administrator rights, is passed over).
+// (Refusal() says why) when a link or anything but a plain folder stands at
+// its path, or when its owner is not trusted; a refused folder is neither
+// read nor written. A usable folder has its access list put right (a failure
+// to do so, e.g. without administrator rights, is passed over). With
+// aMayCreate false (a run without administrator rights, which must leave
+// nothing of its own on the machine) a missing folder stays missing and the
+// folder's access list is not touched.
 class TSettingsFolder {
 public:
-  TSettingsFolder();
+  explicit TSettingsFolder(bool aMayCreate = true);
   bool Usable() const { return static_cast<bool>(FFolder); }
   HANDLE Handle() const { return FFolder.Get(); }
+  // Why the folder is not used, in the log's words; empty when it is usable
+  // or could not be had at all.
+  const std::wstring& Refusal() const { return FRefusal; }
+  // The system's error when the folder could not be created or opened.
+  DWORD Error() const { return FError; }
 
 private:
   TOwnedKernelHandle FFolder;
+  std::wstring FRefusal;
+  DWORD FError = ERROR_SUCCESS;
 };
 
-// "Settings.ini" in a usable settings folder, opened through the folder's
-// handle. A file that is a link, a folder, or one name of several of a file
-// is refused: never read, never written. A missing file reads as empty and is
-// created by the first write.
+// "Settings.ini" in the settings folder, opened through the folder's handle.
+// A file that is a link, a folder, one name of several of a file, or larger
+// than 1 MB (nobody's settings file) is refused like a refused folder: never
+// read, never written. A missing file reads as empty and is created by the
+// first write.
 class TSettingsFile {
 public:
   explicit TSettingsFile(const TSettingsFolder& aFolder);
 
-  bool Refused() const { return FRefused; }
-  // The file's content; empty when refused or missing.
+  // Refused for safety, with the reason in the log's words.
+  bool Refused() const { return !FRefusal.empty(); }
+  const std::wstring& Refusal() const { return FRefusal; }
+  // The file's content; empty when refused, missing or unreadable.
   const TIniText& Content() const { return FContent; }
-  // Writes the value into the file. Raises "Unable to write to %s" with the
-  // file's path when the file cannot be created or written (one that another
-  // program holds, for example); a refused file is not written.
+  // Writes the value into the file; a refused file is not written. Raises
+  // EOSError "Unable to write to <file>", the system's reason on the next
+  // line, when the folder or the file cannot be created, opened or written
+  // (a file that another program holds, for example).
   void WriteInteger(const std::wstring& aSection, const std::wstring& aIdent, int aValue);
 
 private:
   void Open();
   void Read();
-  [[noreturn]] void RaiseUnableToWrite() const;
+  void Refuse(const std::wstring& aReason);
+  [[noreturn]] void RaiseUnableToWrite(DWORD aError) const;
 
   HANDLE FFolder;
   TOwnedKernelHandle FFile;
-  bool FRefused = false;
+  std::wstring FRefusal;
+  DWORD FError = ERROR_SUCCESS;  // why the file cannot be written, when it cannot
   bool FWritable = false;
   TIniText FContent;
 };

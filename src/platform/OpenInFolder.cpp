@@ -43,6 +43,10 @@ bool IsPlainEntry(HANDLE aFolder, HANDLE aEntry, std::wstring_view aName) {
       (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !GetFileInformationByHandle(aEntry, &information))
     return false;
   if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && information.nNumberOfLinks != 1) return false;
+  return IsNamedInFolder(aFolder, aEntry, aName);
+}
+
+bool IsNamedInFolder(HANDLE aFolder, HANDLE aEntry, std::wstring_view aName) {
   const std::wstring folder = FinalPathOf(aFolder), entry = FinalPathOf(aEntry);
   if (folder.empty() || entry.empty()) return false;
   std::wstring expected = folder;

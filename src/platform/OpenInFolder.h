@@ -27,6 +27,11 @@ TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_
 // prefix; empty when it cannot tell.
 std::wstring FinalPathOf(HANDLE aHandle);
 
+// Whether the system names aEntry, opened by OpenInFolder, as aName in
+// aFolder. Under Wine, which opens what a link points at, a link in aName's
+// place fails this.
+bool IsNamedInFolder(HANDLE aFolder, HANDLE aEntry, std::wstring_view aName);
+
 // Whether aEntry, opened by OpenInFolder, is the plain entry aName of aFolder:
 // no link of any kind and the only name of its file. Windows opens a link
 // itself and shows its reparse tag; Wine opens what a link points at, and

@@ -95,9 +95,26 @@ int ExitCodeOf(const TRemovalOutcome& aOutcome) {
   return aOutcome.RestartRequired() ? kExitRestartRequired : kExitSuccess;
 }
 
+// The run's language: the stored one, after storing the one the switches ask
+// for. The settings are the machine's, shared by every user: only a run with
+// administrator rights (aMayWrite) creates or writes them. Without those
+// rights the stored language is read where it exists, and a switch chooses
+// for this run alone. A failure to store is raised.
+TLanguageSetting SettleLanguage(bool aMayWrite) {
+  if (!aMayWrite) {
+    TLanguageSetting setting = ReadDefaultLanguage(false);
+    const std::optional<LANGID> asked = LanguageSwitch();
+    if (asked && !GenAllMode) setting.Language = NormalizeLanguage(*asked);
+    return setting;
+  }
+  ApplyLanguageSwitches();
+  return ReadDefaultLanguage(true);
+}
+
 // The checks before anything is touched; each ends the run with its own code.
 // The log is opened first, so that it tells why a run ended.
-std::optional<int> Refusal(const TRunOptions& aOptions, LANGID aLanguage) {
+std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TLanguageSetting& aLanguage,
+                           const std::exception_ptr& aLanguageFailure) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
   if (!aOptions.MisusedSwitch.empty())
     return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
@@ -113,26 +130,42 @@ std::optional<int> Refusal(const TRunOptions& aOptions, LANGID aLanguage) {
                      aOptions);
     }
   }
-  const bool administrator = HasAdministratorRights();
-  LogRunStart(administrator, aLanguage);
-  if (!administrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
+  LogRunStart(aAdministrator, aLanguage.Language);
+  // Settings refused for safety are passed over, and the run goes on in the machine's default language.
+  if (!aLanguage.Refusal.empty()) LogStep(llWarning, L"Settings", aLanguage.Refusal + L": not used");
+  if (aLanguageFailure) return EndWith(kExitFailure, FailureMessage(aLanguageFailure), title, aOptions);
+  if (!aAdministrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
   return std::nullopt;
 }
 
 int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {
-  const LANGID language = GetDefaultLanguage();
-  SetLanguage(language);
+  const bool administrator = HasAdministratorRights();
+  TLanguageSetting language{};
+  std::exception_ptr languageFailure;
+  try {
+    // A run with a misused switch stores nothing either: "-en" may be what
+    // was meant as the log's name.
+    language = SettleLanguage(administrator && aOptions.MisusedSwitch.empty());
+  } catch (...) {
+    languageFailure = std::current_exception();
+    language.Language = NormalizeLanguage(0);  // the machine's default
+  }
+  SetLanguage(language.Language);
   SetDefaultSystemCodePage(CP_UTF8);
-  if (aOptions.Help) {
+  if (aOptions.Help && !languageFailure) {
     if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
     return kExitSuccess;
   }
-  if (std::optional<int> refused = Refusal(aOptions, language)) return *refused;
+  if (std::optional<int> refused = Refusal(aOptions, administrator, language, languageFailure)) return *refused;
   LeaveProductFolder();
-  TSingleRemoval single;  // held until the run ends
-  if (!single.Acquired())
+  std::optional<TSingleRemoval> single;  // held until the run ends
+  try {
+    single.emplace();
+  } catch (const Exception& e) {
+    return EndWith(kExitFailure, rs_setup_LockError.str() + e.Message(), rs_setup_ApplicationTitle.str(), aOptions);
+  }
+  if (!single->Acquired())
     return EndWith(kExitAnotherRemoval, rs_setup_UninstallRunning.str(), rs_setup_ApplicationTitle.str(), aOptions);
-  ApplyLanguageSwitches();
 
   std::exception_ptr failure;
   TRemovalOutcome outcome;

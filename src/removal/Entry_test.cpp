@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "Handles.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -91,6 +92,46 @@ TEST(Entry, LanguageSwitchesStoreRussianThenEnglish) {
     EXPECT_EQ(RunAndWait(Program(L"uninstall.exe") + L" " + c.Arguments), 0u);
     EXPECT_EQ(TStoredLanguage::Get(), c.StoredAfter);
   }
+}
+
+TEST(Entry, TheSwitchListAppearsInTheLanguageTheSwitchesChoose) {
+  // A copy of the program with the English file in its language folder.
+  TTempFolder folder;
+  const std::wstring program = folder.Path() + L"uninstall.exe";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(ForceDirectories(folder.Path() + L"uninstall"));
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(),
+                        (folder.Path() + L"uninstall\\English.txt").c_str(), FALSE));
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
+  TProgramRun run(L"\"" + program + L"\" -en /?");
+  HWND dialog = run.WaitForWindow(L"#32770");
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<std::wstring> texts = ChildTexts(dialog);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind(L"Removes DKR from this computer.\r\n", 0), 0u) << ToNarrow(texts[0]);
+  PressButton(dialog, texts[1]);
+  EXPECT_EQ(run.WaitForExit(), 0u);
+  EXPECT_EQ(TStoredLanguage::Get(), L"1033");
+}
+
+TEST(Entry, ALanguageSwitchThatCannotBeStoredIsReportedAndEndsWith1603) {
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
+  {
+    // Another program holds the settings file without sharing it.
+    TOwnedKernelHandle held(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    TProgramRun run(Program(L"uninstall.exe") + L" -en");
+    HWND dialog = run.WaitForWindow(L"#32770");
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<std::wstring> texts = ChildTexts(dialog);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], L"Unable to write to " + SettingsFile() + L"\r\n" + EOSError(ERROR_SHARING_VIOLATION).Message());
+    PressButton(dialog, texts[1]);
+    EXPECT_EQ(run.WaitForExit(), 1603u);
+  }
+  EXPECT_EQ(TStoredLanguage::Get(), L"1049");
 }
 
 TEST(Entry, SwitchFunctionsReadTheirPrefixes) {

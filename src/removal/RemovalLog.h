@@ -14,7 +14,9 @@
 
 // Opens aFileName for appending and adds its writer to the process's logger.
 // The writer is also kept for LogRunEnd, so that the file outlives the logger.
-// Raises the OS error when the file cannot be opened.
+// Raises the OS error when the file cannot be opened, and the reason when it
+// may not take the log (a link on its path or at its name, a folder, a second
+// name, a foreign owner: TBaseLogFileWriter).
 void OpenRunLog(const std::wstring& aFileName);
 
 // The run's last lines, after the units' shutdown, which ends the logger and

@@ -1,30 +1,42 @@
-// One removal at a time on this machine: a named mutex that the run holds
-// from before it touches anything until it ends.
+// One removal at a time on this machine. The lock is a file in the Windows
+// folder that the run holds open without sharing from before it touches
+// anything until it ends:
+// - only administrators and the system may create files in that folder, and
+//   the lock file's access list, set when it is made, lets nobody else open
+//   it for reading, writing or deleting; ordinary users can at most read its
+//   attributes, which no sharing rule counts, so they can neither make it
+//   first nor hold it;
+// - no name in the system's object namespace is used, where any user may
+//   create a mutex, an event or anything else under any name first;
+// - a run that ends, however it ends (killed too), lets go with its handle.
+// The file stays between runs: a deleted file that some program still holds
+// for its attributes stays "delete pending", and every open of it fails,
+// until that program lets go; a file that stays cannot be held that way.
 #pragma once
+
+#include <string>
 
 #include "Handles.h"
 
-// The mutex's name. In the global namespace, so that runs in different
-// sessions (a deployment tool's service and a person at the console) see
-// each other; only administrators and services may create objects there, so
-// a user cannot hold it to keep the product from being removed.
-inline constexpr const wchar_t* kRemovalMutexName = L"Global\\Corvane Suite removal";
+// The lock file's name in the Windows folder.
+inline constexpr const wchar_t* kRemovalLockName = L"Corvane Suite removal.lock";
+
+// The lock file's path: in the Windows folder of the machine (not a
+// terminal-server user's own).
+std::wstring RemovalLockPath();
 
 class TSingleRemoval {
 public:
-  // Takes the mutex when no other run holds it. A run that ended without
-  // letting go (it was killed) leaves it to the next. Raises the OS error
-  // when the system refuses the mutex itself.
+  // Takes the lock when no other run holds it. Raises the OS error when the
+  // lock cannot be had for any other reason (1920, "cannot be accessed",
+  // when anything but a plain file stands in its place).
   TSingleRemoval();
-  // Lets go of the mutex when this run holds it.
-  ~TSingleRemoval();
   TSingleRemoval(const TSingleRemoval&) = delete;
   TSingleRemoval& operator=(const TSingleRemoval&) = delete;
 
   // False while another run holds it.
-  bool Acquired() const { return FAcquired; }
+  bool Acquired() const { return static_cast<bool>(FLock); }
 
 private:
-  TOwnedKernelHandle FMutex;
-  bool FAcquired = false;
+  TOwnedKernelHandle FLock;
 };

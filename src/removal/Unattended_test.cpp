@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "BaseLogFile.h"
 #include "Entry.h"
 #include "Handles.h"
 #include "MachineView.h"
@@ -367,23 +368,45 @@ TEST_F(Unattended, TheSwitchListAndAMisusedSwitchTouchNothing) {
     EXPECT_EQ(run.WaitForExit(), 87u);
   }
   {
+    const TStoredLanguage found;
+    TStoredLanguage::Set(L"1049");
     TProgramRun run(Uninstaller() + L" /log -en");
     EXPECT_EQ(DialogTextThenOk(run), L"После ключа /log должно стоять имя файла журнала.");
     EXPECT_EQ(run.WaitForExit(), 87u);
+    EXPECT_EQ(TStoredLanguage::Get(), L"1049") << "a misused switch stores nothing either";
   }
   ExpectProductInPlace();
 }
 
 TEST_F(Unattended, ALogThatCannotBeOpenedEndsWith1622BeforeAnythingIsTouched) {
   Install();
-  {
-    // A folder in the log file's place.
-    const std::wstring folder = ExcludeTrailingPathDelimiter(logs.Path());
-    TProgramRun run(Uninstaller() + L" /log " + Quoted(folder));
-    EXPECT_EQ(DialogTextThenOk(run), L"Не удалось открыть файл журнала \"" + folder +
-                                         L"\".\r\nSystem Error.  Code: 5.\r\n" + SysErrorMessage(ERROR_ACCESS_DENIED));
+  // What an ordinary user may have put at the log's name first: each is
+  // refused with its reason, and the file elsewhere stays as it was.
+  const std::string victim = "someone else's file\r\n";
+  WriteTextFile(logs / L"victim.txt", victim);
+  ASSERT_TRUE(CreateDirectoryW((logs / L"a folder.log").c_str(), nullptr));
+  ASSERT_TRUE(PlantFileLink(logs / L"link.log", logs / L"victim.txt"));
+  struct TCase {
+    std::wstring Log;
+    std::wstring Reason;
+  };
+  const TCase cases[] = {
+      {logs / L"a folder.log", s_err_LogFileIsFolder.str()},
+      {logs / L"link.log", s_err_LogFileIsLink.str()},
+      {logs / L"second name.log", s_err_LogFileHasOtherNames.str()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Log));
+    // The second name is made for its case alone: the link above leads to the same file.
+    if (c.Reason == s_err_LogFileHasOtherNames.str()) {
+      ASSERT_TRUE(RemoveFileLink(logs / L"link.log"));
+      ASSERT_TRUE(CreateHardLinkW(c.Log.c_str(), (logs / L"victim.txt").c_str(), nullptr));
+    }
+    TProgramRun run(Uninstaller() + L" /log " + Quoted(c.Log));
+    EXPECT_EQ(DialogTextThenOk(run), Format(rs_setup_LogFileError.c_str(), {c.Log, c.Reason}));
     EXPECT_EQ(run.WaitForExit(), 1622u);
   }
+  EXPECT_EQ(ReadTextFile(logs / L"victim.txt"), victim);
   {
     // A folder that does not exist: the log's folder is never made.
     const TWatchedRun run = RunWatched(Uninstaller() + L" /q /l " + Quoted(logs / L"missing\\run.log"));
@@ -585,4 +608,79 @@ TEST(UnattendedEntry, AShutdownThatFailsIsLoggedBeforeTheExitCodeItChanged) {
                                      EOSError(ERROR_SHARING_VIOLATION).Message()));
   EXPECT_EQ(lines.back().Step, L"Exit");
   EXPECT_EQ(lines.back().Message, L"exit code 1603");
+}
+
+TEST_F(Unattended, AnObjectUnderTheLockNameOfEarlierReleasesNoLongerStopsTheRemoval) {
+  Install();
+  // Another program's event under the name: earlier releases ended every
+  // removal with 1603 ("System Error.  Code: 6") and touched nothing.
+  TOwnedKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, L"Global\\Corvane Suite removal"));
+  ASSERT_TRUE(event);
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 0u);
+  ExpectServicesAndKeyGone();
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+}
+
+namespace {
+
+// The machine's settings folder steps aside for the life of the object, and
+// comes back (whatever a run made in its place removed first).
+struct TSettingsAside {
+  const std::wstring Folder = ExcludeTrailingPathDelimiter(SettingsFolder());
+  const std::wstring Kept = Folder + L".kept";
+  const bool Moved = MoveFileW(Folder.c_str(), Kept.c_str()) != FALSE;
+  ~TSettingsAside() {
+    if (!Moved) return;
+    RemoveTree(Folder);
+    MoveFileW(Kept.c_str(), Folder.c_str());
+  }
+};
+
+bool SettingsFolderExists() {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(SettingsFolder());
+  return FolderLists(ExtractFilePath(folder), ExtractFileName(folder));
+}
+
+}  // namespace
+
+// Earlier releases read the stored language, which made the settings folder,
+// before they checked for administrator rights: a standard user's run left a
+// folder of that user's, which every later administrator's run refuses.
+TEST(UnattendedEntry, WithoutAdministratorRightsNothingMachineWideIsCreated) {
+  TTempFolder logs;
+  const TSettingsAside aside;
+  ASSERT_TRUE(aside.Moved);
+  const std::wstring probe = Quoted(TestBinFolder() + L"entry-probe.exe") + L" /notadmin /fail:removed /quiet";
+  EXPECT_EQ(RunAndWait(probe + L" -ru /log " + Quoted(logs / L"run.log")), 1625u);
+  EXPECT_FALSE(SettingsFolderExists());
+  const std::vector<TLogLine> lines = ReadLog(logs / L"run.log");
+  ASSERT_FALSE(lines.empty());
+  // The switch chooses for the run alone.
+  EXPECT_NE(lines[0].Message.find(L"; language: 1049"), std::wstring::npos) << ToNarrow(lines[0].Message);
+  EXPECT_EQ(RunAndWait(probe + L" /?"), 0u);
+  EXPECT_FALSE(SettingsFolderExists());
+}
+
+// An administrator's run refuses a settings folder that an ordinary user
+// owns (the probe's seam gives it that owner): the refusal goes to the log,
+// the run goes on in the machine's default language, and nothing is stored.
+// Once the folder is an administrator's again, the switch is stored.
+TEST(UnattendedEntry, ASettingsFolderAnOrdinaryUserOwnsIsPassedOverAndLogged) {
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
+  TTempFolder logs;
+  const std::wstring probe = Quoted(TestBinFolder() + L"entry-probe.exe") + L" /quiet -en";
+  EXPECT_EQ(RunAndWait(probe + L" /plantedsettings /log " + Quoted(logs / L"run.log")), 0u);
+  const std::vector<TLogLine> lines = ReadLog(logs / L"run.log");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].Message.find(L"; language: 1033"), std::wstring::npos) << ToNarrow(lines[0].Message);
+  EXPECT_EQ(lines[1].Step, L"Settings");
+  EXPECT_EQ(lines[1].Level, L"Warning");
+  EXPECT_EQ(lines[1].Message, SettingsFolder() + L" belongs to S-1-5-21-1004336348-1177238915-682003330-1001, not to "
+                                                 L"the system, the administrators or this user: not used");
+  EXPECT_EQ(TStoredLanguage::Get(), L"1049");
+
+  EXPECT_EQ(RunAndWait(probe), 0u);
+  EXPECT_EQ(TStoredLanguage::Get(), L"1033");
 }

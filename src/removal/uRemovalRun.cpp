@@ -31,6 +31,8 @@ TResourceString rs_setup_UninstallAdminNeed{
     L"Для удаления ДКР необходимы права администратора. Запустите программу от имени администратора."};
 TResourceString rs_setup_UninstallRunning{
     L"Удаление ДКР уже выполняется другой копией программы. Дождитесь его окончания."};
+TResourceString rs_setup_LockError{
+    L"Не удалось проверить, что другое удаление ДКР не выполняется. Ничего не удалено.\r\n"};
 TResourceString rs_setup_StepStopServices{L"Остановка служб"};
 TResourceString rs_setup_StepDeleteFiles{L"Удаление файлов"};
 TResourceString rs_setup_StepRemoveFolder{L"Удаление папки программы"};
@@ -41,4 +43,5 @@ void uRemovalRun_Initialization() {
                             rs_setup_LogFileInProductFolder, rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning,
                             rs_setup_StepStopServices, rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder,
                             rs_setup_StepRemoveEntry);
+  REGISTER_RESOURCE_STRINGS(rs_setup_LockError);
 }

@@ -8,5 +8,8 @@
 extern TResourceString rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
     rs_setup_LogFileInProductFolder, rs_setup_UninstallAdminNeed, rs_setup_UninstallRunning, rs_setup_StepStopServices,
     rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder, rs_setup_StepRemoveEntry;
+// The one-at-a-time lock could not be had for another reason than a run
+// holding it: the reason follows.
+extern TResourceString rs_setup_LockError;
 
 void uRemovalRun_Initialization();

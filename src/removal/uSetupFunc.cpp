@@ -36,6 +36,12 @@ void ApplyLanguageSwitches() {
   if (FindCmdLineSwitch(LangEn.Code, L"-/")) StoreDefaultLanguage(LangEn.ID);
 }
 
+std::optional<LANGID> LanguageSwitch() {
+  if (FindCmdLineSwitch(LangEn.Code, L"-/")) return LangEn.ID;
+  if (FindCmdLineSwitch(LangRu.Code, L"-/")) return LangRu.ID;
+  return std::nullopt;
+}
+
 void uSetupFunc_Initialization() {
   REGISTER_RESOURCE_STRINGS(rs_setup_CompareVersion, rs_setup_Driver, rs_setup_Service, rs_setup_Build,
                             rs_setup_ProductName, rs_err_ServiceNotStopped, rs_setup_UninstallSuccess,

@@ -1,6 +1,10 @@
 // The removal program's registered messages and its command-line switches.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
+
 #include "ResourceStrings.h"
 
 extern TResourceString rs_setup_CompareVersion, rs_setup_Driver, rs_setup_Service, rs_setup_Build,
@@ -28,5 +32,8 @@ bool HasNoLogoSwitch();
 bool HasCheckVersionSwitch();
 // Stores Russian for "ru", then English for "en" (each with "-" or "/").
 void ApplyLanguageSwitches();
+// The language those switches ask for: English when "en" is given, else
+// Russian when "ru" is; nothing without either.
+std::optional<LANGID> LanguageSwitch();
 
 void uSetupFunc_Initialization();

@@ -285,6 +285,22 @@ bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget) {
   return WaitUntil([&] { return IsFolderLink(link); }, 5000);
 }
 
+bool PlantFileLink(const std::wstring& aLink, const std::wstring& aTarget) {
+  if (RunningUnderWine())
+    StartLinuxProgram(L"/bin/ln -s \"" + ToWide(UnixFileName(aTarget)) + L"\" \"" + ToWide(UnixFileName(aLink)) + L"\"");
+  else if (!CreateSymbolicLinkW(aLink.c_str(), aTarget.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    return false;
+  return WaitUntil([&] { return GetFileAttributesW(aLink.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000);
+}
+
+bool RemoveFileLink(const std::wstring& aLink) {
+  if (RunningUnderWine())
+    StartLinuxProgram(L"/bin/rm -f \"" + ToWide(UnixFileName(aLink)) + L"\"");
+  else
+    DeleteFileW(aLink.c_str());
+  return WaitUntil([&] { return GetFileAttributesW(aLink.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000);
+}
+
 bool RemoveFolderLink(const std::wstring& aLink) {
   const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
   if (RunningUnderWine())

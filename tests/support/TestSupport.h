@@ -79,6 +79,12 @@ bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget);
 // while its target exists.
 bool RemoveFolderLink(const std::wstring& aLink);
 
+// Plants a symbolic link at aLink (which must not exist) to the file aTarget,
+// the same way; whether it shows within 5 s. RemoveFileLink removes it, never
+// its target.
+bool PlantFileLink(const std::wstring& aLink, const std::wstring& aTarget);
+bool RemoveFileLink(const std::wstring& aLink);
+
 // A planted folder link, removed again when the object goes; the target is
 // never touched. Declare it after the owner of its target, so the link goes
 // first. Fails the test when the link cannot be planted or removed.

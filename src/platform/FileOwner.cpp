@@ -1,0 +1,65 @@
+#include "FileOwner.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "Handles.h"
+#include "SysUtils.h"
+
+namespace {
+
+std::vector<BYTE> SidBytes(PSID aSid) {
+  if (!aSid || !IsValidSid(aSid)) return {};
+  const BYTE* bytes = static_cast<const BYTE*>(aSid);
+  return std::vector<BYTE>(bytes, bytes + GetLengthSid(aSid));
+}
+
+}  // namespace
+
+std::vector<BYTE> OwnerOf(HANDLE aHandle) {
+  PSID owner = nullptr;
+  TOwnedLocalMemory descriptor;
+  if (GetSecurityInfo(aHandle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      descriptor.Put()) != ERROR_SUCCESS)
+    return {};
+  return SidBytes(owner);
+}
+
+std::vector<BYTE> ProcessUserSid() {
+  TOwnedKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
+  DWORD size = 0;
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+  std::vector<uint64_t> buffer(size / sizeof(uint64_t) + 1);  // whole words keep the SID aligned
+  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
+  return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE aType) {
+  std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+  DWORD size = static_cast<DWORD>(sid.size());
+  if (!CreateWellKnownSid(aType, nullptr, sid.data(), &size)) RaiseLastOSError(GetLastError());
+  sid.resize(size);
+  return sid;
+}
+
+bool IsSystemAdministratorsOrUser(PSID aOwner) {
+  if (!aOwner || !IsValidSid(aOwner)) return false;
+  for (WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid})
+    if (EqualSid(aOwner, WellKnownSid(type).data())) return true;
+  std::vector<BYTE> user = ProcessUserSid();
+  return !user.empty() && EqualSid(aOwner, user.data());
+}
+
+std::wstring AccountName(PSID aSid) {
+  if (!aSid || !IsValidSid(aSid)) return L"?";
+  wchar_t name[256], domain[256];
+  DWORD nameSize = 256, domainSize = 256;
+  SID_NAME_USE use;
+  if (LookupAccountSidW(nullptr, aSid, name, &nameSize, domain, &domainSize, &use))
+    return domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(aSid, &text)) return L"?";
+  TOwnedLocalMemory owner(text);
+  return text;
+}

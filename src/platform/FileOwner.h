@@ -1,0 +1,25 @@
+// Who owns a file or folder, and whether that owner may be trusted by a run
+// with administrator rights: the system, the administrators, or the user who
+// runs the program (who gains nothing by it). Anything else was made by
+// someone else, who keeps the right to change it after the program checked it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The owner of the object held by aHandle (opened with READ_CONTROL), as the
+// bytes of its security identifier; empty when the system does not say.
+std::vector<BYTE> OwnerOf(HANDLE aHandle);
+// The security identifier of the user who runs this process; empty when the
+// system does not say.
+std::vector<BYTE> ProcessUserSid();
+// A well-known security identifier's bytes. Raises the OS error.
+std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE aType);
+// Whether aOwner is the local system account, the Administrators group or the
+// user who runs this process.
+bool IsSystemAdministratorsOrUser(PSID aOwner);
+// "DOMAIN\name" of a security identifier, or its "S-1-..." form when the
+// system knows no name for it.
+std::wstring AccountName(PSID aSid);
