@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "Handles.h"
+#include "ProductFixture_test.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -97,11 +98,8 @@ TEST(Entry, LanguageSwitchesStoreRussianThenEnglish) {
 TEST(Entry, TheSwitchListAppearsInTheLanguageTheSwitchesChoose) {
   // A copy of the program with the English file in its language folder.
   TTempFolder folder;
-  const std::wstring program = folder.Path() + L"uninstall.exe";
-  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
-  ASSERT_TRUE(ForceDirectories(folder.Path() + L"uninstall"));
-  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(),
-                        (folder.Path() + L"uninstall\\English.txt").c_str(), FALSE));
+  const std::wstring program = CopyProgramWithEnglish(folder.Path());
+  ASSERT_FALSE(HasFailure());
   const TStoredLanguage found;
   TStoredLanguage::Set(L"1049");
   TProgramRun run(L"\"" + program + L"\" -en /?");

@@ -134,3 +134,12 @@ void RemovePrivateFolders() {
   }
   ForgetPendingDeletions(IsPrivatePath);
 }
+
+std::wstring CopyProgramWithEnglish(const std::wstring& aFolder) {
+  const std::wstring program = aFolder + L"uninstall.exe";
+  EXPECT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+  EXPECT_TRUE(ForceDirectories(aFolder + L"uninstall"));
+  EXPECT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(), (aFolder + L"uninstall\\English.txt").c_str(),
+                        FALSE));
+  return program;
+}

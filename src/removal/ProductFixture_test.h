@@ -45,3 +45,8 @@ std::vector<std::wstring> PrivateFolderDeletionsPending();
 // Deletes every private folder (waiting, bounded, for a program that still
 // runs from one to end) and takes them off the scheduled deletions.
 void RemovePrivateFolders();
+
+// Copies uninstall.exe into aFolder (ending in "\") with the English file in
+// its language folder, as an installation that offers English has it; the
+// copy's path. Fails the test when a copy cannot be made.
+std::wstring CopyProgramWithEnglish(const std::wstring& aFolder);

@@ -570,11 +570,8 @@ TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
   // A copy of the program with the English file in its language folder; the
   // stored language is Russian, which the entry makes current first.
   TTempFolder folder;
-  const std::wstring program = folder.Path() + L"uninstall.exe";
-  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
-  ASSERT_TRUE(ForceDirectories(folder.Path() + L"uninstall"));
-  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(),
-                        (folder.Path() + L"uninstall\\English.txt").c_str(), FALSE));
+  const std::wstring program = CopyProgramWithEnglish(folder.Path());
+  ASSERT_FALSE(HasFailure());
   const TStoredLanguage found;
   TStoredLanguage::Set(L"1049");
 
