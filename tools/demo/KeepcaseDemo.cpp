@@ -79,20 +79,37 @@ void Register(const std::wstring& aCommandLine) {
   for (int attempt = 0; attempt < 100 && Run(aCommandLine) == ERROR_SERVICE_MARKED_FOR_DELETE; ++attempt) Sleep(100);
 }
 
-bool StartService(const wchar_t* aName) {
+// Starts the service and waits until it runs: 0, or the system's code
+// (ERROR_SERVICE_DOES_NOT_EXIST when the service is not there to start).
+DWORD StartService(const wchar_t* aName) {
   TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   TOwnedServiceHandle service(OpenServiceW(manager.Get(), aName, SERVICE_START | SERVICE_QUERY_STATUS));
-  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) {
-    Say(L"cannot start " + std::wstring(aName) + L": " + SysErrorMessage(GetLastError()));
-    return false;
-  }
+  if (!service || !::StartServiceW(service.Get(), 0, nullptr)) return GetLastError();
   for (int i = 0; i < 500; ++i) {  // up to 10 s on a busy machine
     SERVICE_STATUS status{};
-    if (QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return true;
+    if (QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING) return 0;
     Sleep(20);
   }
   Say(std::wstring(aName) + L" did not report running within 10 s");
-  return false;
+  return ERROR_SERVICE_REQUEST_TIMEOUT;
+}
+
+// Registers a service through its executable and starts it. Under Wine the
+// entry of a service deleted a moment ago can go only when its old process
+// has ended, and take a registration made meanwhile under its name with it;
+// a service that is missing when it is started is registered again (up to
+// 10 s).
+bool RegisterAndStart(const std::wstring& aCommandLine, const wchar_t* aName, bool aStart) {
+  DWORD error = ERROR_SERVICE_DOES_NOT_EXIST;
+  for (int attempt = 0; attempt < 40 && error == ERROR_SERVICE_DOES_NOT_EXIST; ++attempt) {
+    if (attempt > 0) Sleep(250);
+    Register(aCommandLine);
+    if (!aStart) return true;
+    error = StartService(aName);
+  }
+  if (error != 0 && error != ERROR_SERVICE_REQUEST_TIMEOUT)
+    Say(L"cannot start " + std::wstring(aName) + L": " + SysErrorMessage(error));
+  return error == 0;
 }
 
 bool WriteDemoFile(const std::wstring& aPath, std::string_view aContent) {
@@ -134,9 +151,11 @@ int Install(const std::vector<std::wstring>& aArguments) {
     else
       extra += L" \"" + argument + L"\"";
   }
-  Register(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra);
-  Register(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent");
-  bool started = !start || (StartService(kMainServiceName) && StartService(kSentinelServiceName));
+  const bool mainStarted =
+      RegisterAndStart(L"\"" + folder + L"Pavlar.exe\" /install /silent" + extra, kMainServiceName, start);
+  const bool sentinelStarted =
+      RegisterAndStart(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent", kSentinelServiceName, start);
+  const bool started = mainStarted && sentinelStarted;
   RegisterUninstall(true);
   // The installer keeps the language its user chose (Russian) as the machine's default.
   StoreDefaultLanguage(LangRu.ID);
