@@ -6,6 +6,7 @@
 
 #include "BaseLogFile.h"
 #include "BaseLogger.h"
+#include "FileOwner.h"
 #include "Handles.h"
 #include "LongPaths.h"
 #include "MachineView.h"
@@ -22,18 +23,8 @@ TInterfaceRef<ILogWriter> GRunLogWriter;
 
 // "DOMAIN\name" of the process's user; "unknown" when the system does not say.
 std::wstring UserName() {
-  TOwnedKernelHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return L"unknown";
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<uint64_t> buffer(size / sizeof(uint64_t) + 1);  // whole words keep the SID aligned
-  if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return L"unknown";
-  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-  wchar_t name[256], domain[256];
-  DWORD nameSize = 256, domainSize = 256;
-  SID_NAME_USE use;
-  if (!LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) return L"unknown";
-  return std::wstring(domain) + L"\\" + name;
+  std::vector<BYTE> sid = ProcessUserSid();
+  return sid.empty() ? L"unknown" : AccountName(sid.data());
 }
 
 std::wstring QuotedArguments() {
