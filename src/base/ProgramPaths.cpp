@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Handles.h"
+#include "ServiceManager.h"
 #include "SysUtils.h"
 
 namespace {
@@ -83,9 +84,9 @@ bool IsVistaOrLater() {
 }
 
 int GetServiceStatus(const std::wstring& aServiceName) {
-  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const SC_HANDLE manager = SharedServiceManager();
   if (!manager) return -1;
-  TOwnedServiceHandle service(OpenServiceW(manager.Get(), aServiceName.c_str(), SERVICE_QUERY_STATUS));
+  TOwnedServiceHandle service(OpenServiceW(manager, aServiceName.c_str(), SERVICE_QUERY_STATUS));
   if (!service) return -1;
   SERVICE_STATUS status{};
   if (!QueryServiceStatus(service.Get(), &status)) return -1;

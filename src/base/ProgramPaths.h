@@ -1,6 +1,7 @@
 // Where things are and what the system is: special folders, the program's own
 // file, the Windows version and a service's state. Each call asks the system
-// afresh; folder paths always end in one backslash.
+// afresh (a service's state through the run's one connection to the service
+// manager, ServiceManager.h); folder paths always end in one backslash.
 #pragma once
 
 #include <windows.h>

@@ -46,10 +46,13 @@ std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome, const 
   std::vector<std::wstring> parts;
   const std::vector<std::wstring>& pending = aOutcome.ServicesDeletedAtRestart;
   // A listed service counts unless the run found it marked for deletion; no
-  // waiting here: a service that goes on its own has had its time.
-  for (const std::wstring& service : ServicesStillListed({kMainServiceName, kSentinelServiceName}))
-    if (std::find(pending.begin(), pending.end(), service) == pending.end())
-      parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
+  // waiting here: a service that goes on its own has had its time. Only the
+  // others are asked about: listed or not, a marked one is no part.
+  std::vector<std::wstring> unmarked;
+  for (const wchar_t* service : {kMainServiceName, kSentinelServiceName})
+    if (std::find(pending.begin(), pending.end(), service) == pending.end()) unmarked.push_back(service);
+  for (const std::wstring& service : ServicesStillListed(unmarked))
+    parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
   const std::wstring folder = ProductFolder();
   if (FolderRemains(ExtendedLengthPath(folder), aOutcome, aKeep)) parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {folder}));
   if (ProductKeyExists())

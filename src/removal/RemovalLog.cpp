@@ -11,6 +11,7 @@
 #include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
+#include "ServiceManager.h"
 #include "SysUtils.h"
 #include "uModuleInfo.h"
 
@@ -114,9 +115,9 @@ std::wstring SystemErrorText(DWORD aErrorCode) {
 }
 
 std::wstring ServiceStateText(const wchar_t* aServiceName) {
-  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const SC_HANDLE manager = SharedServiceManager();
   if (!manager) return L"cannot be looked at, " + SystemErrorText(GetLastError());
-  TOwnedServiceHandle service(OpenServiceW(manager.Get(), aServiceName, SERVICE_QUERY_STATUS));
+  TOwnedServiceHandle service(OpenServiceW(manager, aServiceName, SERVICE_QUERY_STATUS));
   if (!service) {
     const DWORD error = GetLastError();
     if (error == ERROR_SERVICE_DOES_NOT_EXIST) return L"not installed";

@@ -1,6 +1,7 @@
 #include "ServiceRemoval.h"
 
 #include "Handles.h"
+#include "ServiceManager.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
@@ -70,8 +71,8 @@ void Delete(const TService& aService) {
   if (error != ERROR_SERVICE_MARKED_FOR_DELETE) RaiseNotRemoved(aService.Name, error);
 }
 
-TOwnedServiceHandle Manager(const std::wstring& aFirstName) {
-  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+SC_HANDLE Manager(const std::wstring& aFirstName) {
+  SC_HANDLE manager = SharedServiceManager();
   if (!manager) RaiseNotRemoved(aFirstName, GetLastError());
   return manager;
 }
@@ -80,10 +81,10 @@ TOwnedServiceHandle Manager(const std::wstring& aFirstName) {
 
 void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits) {
   if (aNames.empty()) return;
-  TOwnedServiceHandle manager = Manager(aNames.front());
+  const SC_HANDLE manager = Manager(aNames.front());
   std::vector<TService> found;
   for (const std::wstring& name : aNames) {
-    TOwnedServiceHandle handle(OpenServiceW(manager.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+    TOwnedServiceHandle handle(OpenServiceW(manager, name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (handle) {
       found.push_back({name, std::move(handle), GetTickCount64() + aWaits.OverallMs});
       continue;
@@ -116,25 +117,27 @@ TListing Listing(SC_HANDLE aManager, const std::wstring& aName) {
 }  // namespace
 
 std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames) {
-  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  // Without the manager nothing can be shown gone: every service counts as listed.
+  const SC_HANDLE manager = SharedServiceManager();
   std::vector<std::wstring> listed;
   for (const std::wstring& name : aNames) {
-    TOwnedServiceHandle service(OpenServiceW(manager.Get(), name.c_str(), SERVICE_QUERY_STATUS));
+    TOwnedServiceHandle service(OpenServiceW(manager, name.c_str(), SERVICE_QUERY_STATUS));
     if (service || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) listed.push_back(name);
   }
   return listed;
 }
 
 std::vector<std::wstring> ServicesMarkedForDeletion(const std::vector<std::wstring>& aNames, DWORD aWaitMs) {
-  TOwnedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  // Without the manager none can be shown marked for deletion.
+  const SC_HANDLE manager = SharedServiceManager();
   std::vector<std::wstring> marked;
   const ULONGLONG start = GetTickCount64();
   for (const std::wstring& name : aNames) {
     // Only a service marked for deletion may still go of itself.
-    TListing listing = Listing(manager.Get(), name);
+    TListing listing = Listing(manager, name);
     while (listing == lsMarkedForDeletion && GetTickCount64() - start < aWaitMs) {
       Sleep(ServiceStatePollMs);
-      listing = Listing(manager.Get(), name);
+      listing = Listing(manager, name);
     }
     if (listing == lsMarkedForDeletion) marked.push_back(name);
   }

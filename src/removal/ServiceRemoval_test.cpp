@@ -8,6 +8,9 @@
 #include "ProductFixture_test.h"
 #include "ProductRemains.h"
 #include "RaisedError_test.h"
+#include "RemovalLog.h"
+#include "ScopeExit.h"
+#include "ServiceManager.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 
@@ -22,7 +25,40 @@ TOwnedServiceHandle OpenForDeletion(const std::wstring& aName) {
   return TOwnedServiceHandle(OpenServiceW(manager.Get(), aName.c_str(), DELETE | SERVICE_QUERY_STATUS));
 }
 
+// Test double: the manager refused, as only a real Windows refuses it (Wine
+// lets every program open it).
+SC_HANDLE RefusedManager() {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
 }  // namespace
+
+TEST(ServiceRemoval, WithoutTheManagerEachStepGivesItsOwnAnswerAndALaterStepTriesAgain) {
+  // A service that is there, so that a step that could reach the manager
+  // would answer otherwise.
+  TStandInService kept(kMainExe, UniqueServiceName(L"Unreached"));
+  const std::vector<std::wstring> names = {kept.Name(), UniqueServiceName(L"Missing")};
+  SetServiceManagerOpener(RefusedManager);
+  TScopeExit restore([] { SetServiceManagerOpener(nullptr); });
+
+  const TRaisedError raised = RaisedError([&] { StopAndDeleteServices(names); });
+  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
+  EXPECT_EQ(raised.Message, L"Не удалось удалить службу " + kept.Name() + L".\r\n" +
+                                EOSError(ERROR_ACCESS_DENIED).Message());
+  EXPECT_EQ(ServiceStateText(kept.Name().c_str()), L"cannot be looked at, " + SystemErrorText(ERROR_ACCESS_DENIED));
+  // Nothing can be shown gone, and nothing shown marked for deletion.
+  EXPECT_EQ(ServicesStillListed(names), names);
+  EXPECT_EQ(ServicesMarkedForDeletion(names, 0), std::vector<std::wstring>());
+  EXPECT_FALSE(RegisteredCommandLine(kept.Name()).empty()) << "nothing was touched";
+
+  // The refusal was not kept: once the manager opens, the same steps reach it.
+  SetServiceManagerOpener(nullptr);
+  EXPECT_EQ(ServiceStateText(kept.Name().c_str()), L"stopped");
+  EXPECT_EQ(ServicesStillListed(names), std::vector<std::wstring>{kept.Name()});
+  StopAndDeleteServices(names);
+  EXPECT_TRUE(WaitForServiceGone(kept.Name()));
+}
 
 TEST(ServiceRemoval, AServiceThatNeverSettlesIsGivenUpOnAtTheOverallLimitAndStays) {
   // Its checkpoint advances every 250 ms for ten minutes: never a quiet spell

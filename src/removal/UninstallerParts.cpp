@@ -29,11 +29,15 @@ std::optional<TFileId> FileIdOf(const std::wstring& aPath) {
 // The path with every short (8.3) name spelt out; the path itself when the
 // system cannot say.
 std::wstring LongNamesOf(const std::wstring& aPath) {
-  DWORD needed = GetLongPathNameW(aPath.c_str(), nullptr, 0);
-  if (needed == 0) return aPath;
-  std::wstring path(needed, L'\0');
-  DWORD length = GetLongPathNameW(aPath.c_str(), path.data(), needed);
-  if (length == 0 || length >= needed) return aPath;
+  // Most paths fit the first guess, and each call walks the path's folders
+  // again: a second call only for a longer one, with the size the first asked for.
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetLongPathNameW(aPath.c_str(), path.data(), static_cast<DWORD>(path.size()));
+  if (length >= path.size()) {
+    path.assign(length, L'\0');
+    length = GetLongPathNameW(aPath.c_str(), path.data(), static_cast<DWORD>(path.size()));
+  }
+  if (length == 0 || length >= path.size()) return aPath;
   path.resize(length);
   return path;
 }
