@@ -221,7 +221,10 @@ private:
     bool proceed = true;
     if (FOnBeforeCopy)
       FOnBeforeCopy(CallerForm(aSource, FSource, FCallerSource), CallerForm(aTarget, FTarget, FCallerTarget), proceed);
-    const bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
+    // Where no earlier copy can be, the copy may fail if one exists: the
+    // answer is the same, and the system need not look for the target
+    // before it makes it (Wine reads the whole folder for each such look).
+    const bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), !aTargetMayExist);
     if (FClearReadOnly && (copied ? (aSourceAttributes & FILE_ATTRIBUTE_READONLY) : aTargetMayExist))
       ClearReadOnly(aTarget);
     return copied;
