@@ -161,17 +161,31 @@ private:
   // not entered and goes when it is met, like an empty folder. The walk ignores
   // FRecursive on purpose: empty folders anywhere below go even when only the
   // top files were processed.
+  //
+  // Most folders are empty by now, and removing one is cheaper than listing
+  // it: each is tried first and searched only when it still holds something.
+  // A failed try is not what stays; the folder is tried again after its search.
   void RemoveFolders() {
+    if (RemoveEmptyFolder(FSource)) return;
     SearchTree(
         FSource, FMask,
         [this](const std::wstring& aPath, DWORD aAttributes) {
           if (!IsFolder(aAttributes)) return false;
-          if (MayEnter(aAttributes)) return true;
-          RemoveFolder(aPath);
-          return false;
+          if (!MayEnter(aAttributes)) {
+            RemoveFolder(aPath);
+            return false;
+          }
+          return !RemoveEmptyFolder(aPath);
         },
         [this](const std::wstring& aFolder) { RemoveFolder(aFolder.substr(0, aFolder.size() - 1)); });
     RemoveFolder(FSource);
+  }
+
+  // True when aFolder was empty and is gone, which counts.
+  bool RemoveEmptyFolder(const std::wstring& aFolder) {
+    if (!RemoveDirectoryW(aFolder.c_str())) return false;
+    Record(TRUE, aFolder, &TFolderTreeOutcome::FoldersRemoved);
+    return true;
   }
 
   void RemoveFolder(const std::wstring& aFolder) {
@@ -221,7 +235,10 @@ private:
     bool proceed = true;
     if (FOnBeforeCopy)
       FOnBeforeCopy(CallerForm(aSource, FSource, FCallerSource), CallerForm(aTarget, FTarget, FCallerTarget), proceed);
-    const bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), FALSE);
+    // Where no earlier copy can be, the copy may fail if one exists: the
+    // answer is the same, and the system need not look for the target
+    // before it makes it (Wine reads the whole folder for each such look).
+    const bool copied = proceed && CopyFileW(aSource.c_str(), aTarget.c_str(), !aTargetMayExist);
     if (FClearReadOnly && (copied ? (aSourceAttributes & FILE_ATTRIBUTE_READONLY) : aTargetMayExist))
       ClearReadOnly(aTarget);
     return copied;

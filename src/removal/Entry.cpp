@@ -151,6 +151,8 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
     language.Language = NormalizeLanguage(0);  // the machine's default
   }
   SetLanguage(language.Language);
+  // Settled from the stored setting and the switches: the forms only translate.
+  LanguageChosen = true;
   SetDefaultSystemCodePage(CP_UTF8);
   if (aOptions.Help && !languageFailure) {
     if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());

@@ -76,6 +76,9 @@ void LogRunEnd(const std::wstring& aShutdownFailure, int aExitCode) noexcept {
 bool RunLogOpen() { return GRunLogOpen; }
 
 void LogRunStart(bool aAdministrator, LANGID aLanguage) {
+  // The line's parts ask the system for the version and the account: work
+  // that only a log asked for is worth.
+  if (!RunLogOpen()) return;
   LogStep(llInfo, L"Start",
           Format(L"%s; %s, version %s; arguments: %s; user: %s; administrator rights: %s; language: %d",
                  {NowWithOffsetText(), ModuleName(false), ModuleVersion(), QuotedArguments(), UserName(),

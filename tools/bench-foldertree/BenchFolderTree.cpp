@@ -1,6 +1,7 @@
 // Times ProcessFolderTree deleting and copying a large tree against the floor
-// (the same files and folders deleted from a list already in memory: no
-// listing, no attribute reads) and the platform's own tools on identical trees
+// (the same files and folders deleted, or made and copied by the system's own
+// call, from a list already in memory: no listing, no attribute reads) and
+// the platform's own tools on identical trees
 // ("cmd /c rmdir /s /q" and "xcopy /e /i /h /y"), and prints each time, the
 // ratios pair by pair and the routine's peak memory on the tree and on one ten
 // times larger. Prints figures only; it never fails on a time.
@@ -9,7 +10,7 @@
 //
 // parts is a comma list of: delete (ours against the floor), rmdir (the
 // system's delete beside them; about ten times slower), copy (ours against
-// xcopy), memory (the routine's peak on a tree and on one ten times larger,
+// xcopy and the floor), memory (the routine's peak on a tree and on one ten times larger,
 // each in a process of its own; a few minutes; memory1 the first tree
 // alone), steps (what a delete's parts
 // cost alone: listing, attribute reads, deletes by either path form). The
@@ -251,32 +252,58 @@ void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
   std::fflush(stdout);
 }
 
+// The floor of a copy: every folder made from the top down, then every file
+// copied by the system's own call, from lists made before the clock starts.
+double TimeCopyFloor(const std::wstring& aSource, const std::wstring& aTarget) {
+  std::vector<std::wstring> files, folders;
+  ListTree(aSource, files, folders);
+  std::vector<std::wstring> targetFiles, targetFolders;
+  auto targetOf = [&](const std::wstring& aPath) { return aTarget + aPath.substr(aSource.size()); };
+  for (const std::wstring& file : files) targetFiles.push_back(targetOf(file));
+  // The listing gives each folder after what it holds: reversed, each comes before its subfolders.
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) targetFolders.push_back(targetOf(*folder));
+  return Time([&] {
+    for (const std::wstring& folder : targetFolders) CreateDirectoryW(folder.c_str(), nullptr);
+    for (size_t i = 0; i < files.size(); ++i) CopyFileW(files[i].c_str(), targetFiles[i].c_str(), TRUE);
+  });
+}
+
 void BenchCopy(const std::wstring& aWork, int aRuns) {
-  const std::wstring source = aWork + L"source\\", ours = aWork + L"ours\\", theirs = aWork + L"theirs\\";
+  const std::wstring source = aWork + L"source\\", ours = aWork + L"ours\\", floor = aWork + L"floor\\",
+                     theirs = aWork + L"theirs\\";
   MakeTree(source);
-  std::vector<double> ourTimes, theirTimes;
+  std::vector<double> ourTimes, floorTimes, theirTimes;
   for (int run = 0; run < aRuns; ++run) {
     auto copyOurs = [&] {
       ourTimes.push_back(Time([&] { ProcessFolderTree(source, ours, L"*.*", ftaCopy, true, true, NoCallback); }));
     };
+    auto copyFloor = [&] { floorTimes.push_back(TimeCopyFloor(source, floor)); };
     auto copyTheirs = [&] {
       theirTimes.push_back(TimeCommand(L"xcopy \"" + ExcludeTrailingPathDelimiter(source) + L"\" \"" +
                                        ExcludeTrailingPathDelimiter(theirs) + L"\" /e /i /h /y"));
     };
+    // Each side first every other run.
     if (run % 2 == 0) {
       copyOurs();
+      copyFloor();
       copyTheirs();
     } else {
       copyTheirs();
+      copyFloor();
       copyOurs();
     }
-    if (run == 0) std::printf("after copy: ours %s; xcopy %s\n", Tally(ours).c_str(), Tally(theirs).c_str());
+    if (run == 0)
+      std::printf("after copy: ours %s; floor %s; xcopy %s\n", Tally(ours).c_str(), Tally(floor).c_str(),
+                  Tally(theirs).c_str());
     std::fflush(stdout);
     DeleteOurs(ours);
+    DeleteOurs(floor);
     DeleteOurs(theirs);
   }
   ReportTime("copy", "ProcessFolderTree", ourTimes);
+  ReportTime("copy", "floor (list in memory)", floorTimes);
   ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
+  ReportRatio("copy", "ours/floor", ourTimes, floorTimes);
   ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
   DeleteOurs(source);
   std::fflush(stdout);
