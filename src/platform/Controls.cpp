@@ -154,7 +154,24 @@ void TControl::DestroyHandle() {
 }
 
 void TControl::Invalidate() {
-  if (FParent && FParent->HandleAllocated()) {
+  if (FParent && FHandle) {
+    // The control's window covers whatever lies beneath it, so only the
+    // window itself shows the change, and the painted controls above it that
+    // overlap it, which draw it as one of their layers.
+    RedrawWindow(FHandle.Get(), nullptr, nullptr, RDW_INVALIDATE | (IsPainted() ? 0 : RDW_ERASE));
+    const RECT bounds = BoundsRect();
+    const std::vector<TControl*>& siblings = FParent->FControls;
+    for (auto above = std::find(siblings.begin(), siblings.end(), this); above != siblings.end(); ++above) {
+      TControl* sibling = *above;
+      const RECT siblingBounds = sibling->BoundsRect();
+      RECT overlap;
+      if (sibling == this || !sibling->FHandle || !sibling->IsPainted() ||
+          !IntersectRect(&overlap, &bounds, &siblingBounds))
+        continue;
+      OffsetRect(&overlap, -sibling->FLeft, -sibling->FTop);
+      RedrawWindow(sibling->FHandle.Get(), &overlap, nullptr, RDW_INVALIDATE);
+    }
+  } else if (FParent && FParent->HandleAllocated()) {
     RECT bounds = BoundsRect();
     RedrawWindow(FParent->FHandle.Get(), &bounds, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   } else if (FHandle) {
@@ -217,8 +234,22 @@ LRESULT CALLBACK TControl::WindowProc(HWND aWindow, UINT aMessage, WPARAM aWPara
 TWinControl::TWinControl(TComponent* aOwner) : TControl(aOwner) {}
 
 TWinControl::~TWinControl() {
+  // The window goes first, and the system takes the controls' windows with
+  // it in one step; freed one by one from a window that shows, each would have
+  // the system work out what shows anew and repaint what lay beneath it.
+  if (HandleAllocated()) {
+    DestroyHandle();
+    ForgetChildWindows();
+  }
   DestroyComponents();
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+}
+
+void TWinControl::ForgetChildWindows() {
+  for (TControl* control : FControls) {
+    control->FHandle.Release();
+    if (auto* holder = dynamic_cast<TWinControl*>(control)) holder->ForgetChildWindows();
+  }
 }
 
 void TWinControl::InsertControl(TControl* aControl) { FControls.push_back(aControl); }

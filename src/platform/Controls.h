@@ -122,8 +122,8 @@ private:
 class TWinControl : public TControl {
 public:
   explicit TWinControl(TComponent* aOwner);
-  // Frees the owned components and lets go of the other children before the
-  // window goes, so none of them outlives its window.
+  // Destroys the window with its children's windows, then frees the owned
+  // components and lets go of the other children.
   ~TWinControl() override;
 
   // The child controls, the bottom one first.
@@ -148,6 +148,8 @@ private:
   void InsertControl(TControl* aControl);
   void RemoveControl(TControl* aControl);
   TControl* FindControl(HWND aWindow) const;
+  // The children's windows are gone with this one's: their handles are let go of.
+  void ForgetChildWindows();
 
   std::vector<TControl*> FControls;
   TOwnedGdiObject FBackground;  // the brush system controls are drawn on

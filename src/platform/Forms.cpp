@@ -45,7 +45,7 @@ void TCustomForm::SetModalResult(TModalResult aModalResult) {
 
 void TCustomForm::CreateParams(TCreateParams& aParams) {
   TWinControl::CreateParams(aParams);
-  aParams.Style = WS_POPUP | WS_CLIPCHILDREN | (Visible() ? WS_VISIBLE : 0);
+  aParams.Style = WS_POPUP | WS_CLIPCHILDREN;  // shown by CreateHandle once complete
   aParams.ExStyle = 0;
   if (FBorderStyle == bsDialog) {
     aParams.Style |= WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -78,11 +78,19 @@ void TCustomForm::BoundsChanged() {
   SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A window that shows while its controls are made in it has the system work
+// out anew, for every control, what shows and what to repaint; a hidden one
+// has none of that.
+void TCustomForm::CreateHandle() {
+  TWinControl::CreateHandle();
+  if (Visible()) ShowWindow(Handle(), SW_SHOWNORMAL);
+}
+
 void TCustomForm::VisibleChanged() {
-  if (Visible()) {
-    ShowWindow(Handle(), SW_SHOWNORMAL);
-  } else if (HandleAllocated()) {
-    ShowWindow(Handle(), SW_HIDE);
+  if (!HandleAllocated()) {
+    if (Visible()) Handle();  // made, and shown once complete
+  } else {
+    ShowWindow(Handle(), Visible() ? SW_SHOWNORMAL : SW_HIDE);
   }
 }
 

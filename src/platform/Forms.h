@@ -48,6 +48,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& aParams) override;
+  // Makes the window hidden, its controls' windows in it, and then shows it
+  // if the form is visible.
+  void CreateHandle() override;
   LRESULT WndProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam) override;
   void VisibleChanged() override;
   void BoundsChanged() override;

@@ -7,8 +7,10 @@
 #include "FormSnapshot.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "ScreenCapture.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -132,6 +134,69 @@ public:
 std::unique_ptr<TTestForm> CreateTestForm() {
   TTestForm::Journal().clear();
   return std::unique_ptr<TTestForm>(Application().CreateForm<TTestForm>());
+}
+
+// Counts the child windows its window holds when it is first shown.
+class TShowWatchingForm : public TTestForm {
+public:
+  using TTestForm::TTestForm;
+  int ChildWindowsWhenShown = -1;
+
+protected:
+  LRESULT WndProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam) override {
+    if (aMessage == WM_SHOWWINDOW && aWParam && ChildWindowsWhenShown < 0) {
+      ChildWindowsWhenShown = 0;
+      for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ++ChildWindowsWhenShown;
+    }
+    return TTestForm::WndProc(aMessage, aWParam, aLParam);
+  }
+};
+
+// Two transparent labels over a white frame, the upper one lying exactly
+// over the lower one: the lower one shows only as a layer the upper one draws.
+class TLayersForm : public TCustomForm {
+public:
+  TLabel* Lower;
+  TLabel* Upper;
+
+  explicit TLayersForm(TComponent* aOwner) : TCustomForm(aOwner) {
+    SetBorderStyle(bsNone);
+    SetPosition(poScreenCenter);
+    SetClientSize(120, 40);
+    SetColor(clWhite);
+    PlaceControl<TShape>(this, L"Frame", 0, 0, 120, 40)->Pen().SetColor(kFrameGrey);
+    Lower = AddLabel(L"Lower");
+    Upper = AddLabel(L"Upper");
+  }
+  std::wstring ClassName() const override { return L"TLayersForm"; }
+
+private:
+  TLabel* AddLabel(const wchar_t* aName) {
+    TLabel* label = PlaceControl<TLabel>(this, aName, 10, 10, 100, 20);
+    label->SetTransparent(true);
+    label->Font().SetHeight(-13);
+    label->Font().SetColor(kTextBlue);
+    label->Font().SetQuality(fqNonAntialiased);
+    return label;
+  }
+};
+
+// Whether the screen comes to show aColor in aControl's area (aShows) or
+// comes to show none of it, the form's messages handled meanwhile.
+bool ScreenComesTo(TControl& aControl, COLORREF aColor, bool aShows) {
+  return WaitUntil(
+      [&] {
+        Application().ProcessMessages();
+        RECT area = aControl.BoundsRect();
+        MapWindowPoints(aControl.Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+        const TPixels shot = CaptureScreen(area);
+        bool found = false;
+        for (uint32_t pixel : shot.Bits)
+          found = found || RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) == aColor;
+        return !shot.Empty() && found == aShows;
+      },
+      3000);
 }
 
 bool IsListed(const TCustomForm* aForm) {
@@ -355,4 +420,30 @@ TEST(Forms, AChosenScreenResolutionScalesNewFormsAndTheirPictures) {
   EXPECT_EQ(shot.Pixel(15 + 5, 15 + 5), RGB(255, 0, 0));  // the opaque half, drawn 6 wide
   EXPECT_EQ(shot.Pixel(15 + 7, 15 + 5), RGB(255, 255, 255));
   EXPECT_EQ(shot.Pixel(15 + 5, 15 + 6), RGB(255, 255, 255));  // below the picture
+}
+
+TEST(Forms, ACaptionChangeReachesTheScreenThroughThePaintedControlsAboveIt) {
+  std::unique_ptr<TLayersForm> form(Application().CreateForm<TLayersForm>());
+  form->Show();
+  ASSERT_TRUE(ScreenComesTo(*form->Lower, RGB(255, 255, 255), true)) << "the form never showed";
+  for (TLabel* label : {form->Lower, form->Upper}) {
+    const std::string name = ToNarrow(label->Name());
+    label->SetCaption(L"ДКР");
+    EXPECT_TRUE(ScreenComesTo(*label, kTextBlue, true)) << name << "'s text never showed";
+    label->SetCaption(L"");
+    EXPECT_TRUE(ScreenComesTo(*label, kTextBlue, false)) << name << "'s old text stayed on the screen";
+  }
+}
+
+TEST(Forms, AFormShowsOnlyOnceItsControlsAreInItAndTakesTheirWindowsWithIt) {
+  std::unique_ptr<TShowWatchingForm> form(Application().CreateForm<TShowWatchingForm>());
+  form->Show();
+  EXPECT_EQ(form->ChildWindowsWhenShown, 7) << "every control's window, none missing when the form first shows";
+  const HWND window = form->Handle();
+  const HWND label = form->Label1->Handle();
+  const HWND checkBox = form->chkOption->Handle();
+  form.reset();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(label));
+  EXPECT_FALSE(IsWindow(checkBox));
 }

@@ -1,5 +1,7 @@
 // Pictures of the forms: PNG with an alpha channel (or any format the system's
 // imaging component reads), decoded once and drawn blended over what lies below.
+// A picture can also be kept in the form a decode leaves in memory (see
+// SaveToStoredForm), which loads by a copy, without the imaging component.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Handles.h"
 #include "ResourceStrings.h"
@@ -22,8 +25,13 @@ public:
 
   // Reads the data resource (RCDATA) named aName of aModule (null: the program).
   void LoadFromResourceName(HMODULE aModule, const std::wstring& aName);
-  // Decodes an encoded picture; raises and keeps the old picture on failure.
+  // Decodes an encoded picture, or copies one in the stored form; raises and
+  // keeps the old picture on failure.
   void LoadFromMemory(const void* aData, size_t aSize);
+  // The picture in the stored form: a BITMAPINFOHEADER of a 32-bit top-down
+  // bitmap without compression, then its rows of premultiplied BGRA pixels,
+  // exactly as drawn. Empty for an empty picture.
+  std::vector<BYTE> SaveToStoredForm() const;
 
   bool Empty() const { return !FBitmap; }
   int Width() const { return FWidth; }

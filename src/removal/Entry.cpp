@@ -57,7 +57,8 @@ void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aS
 TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemoval) {
   Logo = Application().CreateForm<TLogo>();
   // Released when the step ends, however it ends; the global is cleared
-  // before the window goes.
+  // before the window goes. Its destruction takes it off the screen: a hide
+  // before it would be one more change of the screen, and no sooner.
   TScopeExit release([] { delete std::exchange(Logo, nullptr); });
   Logo->lbVersion->SetCaption(L"");
   Logo->lblVersionValues->SetCaption(L"");
@@ -66,7 +67,6 @@ TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemov
   Application().ProcessMessages();
   TRemovalOutcome outcome;
   RunWhileHandlingMessages([&] { outcome = aRemoval(); }, ShowStep);
-  Logo->Hide();
   return outcome;
 }
 

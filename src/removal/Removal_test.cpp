@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <functional>
@@ -62,6 +63,16 @@ TPixels CaptureClientArea(HWND aWindow) {
   POINT corner{0, 0};
   ClientToScreen(aWindow, &corner);
   return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
+}
+
+// Whether the process aProcessId has loaded the library aName.
+bool HasLoaded(DWORD aProcessId, const wchar_t* aName) {
+  TOwnedKernelHandle modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, aProcessId));
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof(module);
+  for (BOOL more = modules && Module32FirstW(modules.Get(), &module); more; more = Module32NextW(modules.Get(), &module))
+    if (SameText(module.szModule, aName)) return true;
+  return false;
 }
 
 // The main service's stop, during which the splash stays up: long enough for
@@ -519,6 +530,8 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 60)) == L"Остановка служб"; }))
       << "the step line never named the services' stop";
   ASSERT_TRUE(WaitUntil(PaintedOnce(splash))) << "the one pass of message processing paints it";
+  EXPECT_TRUE(HasLoaded(run.ProcessId(), L"user32.dll")) << "the program's libraries can be listed";
+  EXPECT_FALSE(HasLoaded(run.ProcessId(), L"windowscodecs.dll")) << "the pictures are copied, never decoded";
 
   const LONG_PTR style = GetWindowLongPtrW(splash, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
