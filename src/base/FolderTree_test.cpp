@@ -229,6 +229,21 @@ TEST(FolderTree, MoveKeepsTheSourceOfACopyThatFailed) {
   EXPECT_EQ(ReadTextFile(target / L"a.txt"), "a.txt");
 }
 
+// A folder that tells letter case apart (a Linux one here, a case-sensitive
+// one on Windows) can hold two names that differ in case alone. Neither
+// file's copy may land on the other's: the second copy fails, and a move
+// keeps that source where it was.
+TEST(FolderTree, AMoveNeverWritesOneFileOverAnotherThatDiffersInLetterCaseAlone) {
+  TTempFolder source, target;
+  Plant(source.Path(), {{L"d\\a.txt"}});
+  TLinuxFile upper(source / L"d", "A.TXT");
+
+  EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", ftaMove, true, true, NoCallback));
+
+  EXPECT_EQ(ListTree(target / L"d").size(), 1u);
+  EXPECT_EQ(ListTree(source / L"d").size(), 1u);
+}
+
 TEST(FolderTree, AMissingStartFolderOrAnUnknownActionChangesNothing) {
   struct TCase {
     bool SourceExists;
