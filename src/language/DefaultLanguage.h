@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ struct TLanguageSetting {
 // settings exist, and this machine's default stands in for a missing or
 // foreign one (a run without administrator rights).
 TLanguageSetting ReadDefaultLanguage(bool aMayWrite);
+// The language a program's run starts in, where the settings are a
+// preference and never a reason to stop: aAsked (the command line's choice)
+// when given, otherwise the stored language when it can be read, otherwise
+// this machine's default; Russian in generation mode. With aMayWrite,
+// aAsked is stored, or else a missing or foreign stored value is replaced
+// (never one that could not be read). Raises nothing about the settings:
+// whatever kept them from being used, read or written is in Warnings, each
+// in the log's words (a write failure with "Unable to write to %s" and the
+// system's reason), in the order met.
+struct TSettledLanguage {
+  LANGID Language;
+  std::vector<std::wstring> Warnings;
+};
+TSettledLanguage SettleDefaultLanguage(std::optional<LANGID> aAsked, bool aMayWrite);
 // Stores NormalizeLanguage(aLanguageID); nothing in generation mode, and
 // nothing where the settings are refused for safety. The current language
 // stays until the setting is read again. Raises "Unable to write to %s", with

@@ -183,6 +183,8 @@ std::wstring UnableToWrite(DWORD aError) {
   return L"Unable to write to " + SettingsFile() + L"\r\n" + EOSError(aError).Message();
 }
 
+std::wstring UnableToRead(DWORD aError) { return SettingsFile() + L"\r\n" + EOSError(aError).Message(); }
+
 }  // namespace
 
 TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsReason) {
@@ -213,6 +215,68 @@ TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsR
   DeleteFileW(swap.Folder.c_str());
   EXPECT_EQ(raised.rfind(L"Unable to write to " + SettingsFile() + L"\r\nSystem Error.  Code: ", 0), 0u)
       << ToNarrow(raised);
+}
+
+// A run's start settles its language without ever failing on the settings:
+// the switch's choice, else what can be read, else the machine's default
+// (English here: Wine loads no Russian keyboard), with each reason the
+// settings were not read or written.
+TEST_F(DefaultLanguage, ARunsLanguageIsSettledWhateverBecomesOfTheSettings) {
+  enum TSettingsState { ssPlain, ssHeldForReading, ssHeldWithoutSharing, ssFolderInFilesPlace };
+  const std::wstring notRead = L"the stored language is not read: " + UnableToRead(ERROR_SHARING_VIOLATION);
+  struct TCase {
+    const char* Case;
+    const char* Stored;
+    TSettingsState State;
+    std::optional<LANGID> Asked;
+    bool MayWrite;
+    LANGID Language;
+    std::vector<std::wstring> Warnings;
+    const wchar_t* StoredAfter;  // null: the file is left as it was
+  };
+  const TCase cases[] = {
+      {"the switch is stored", "1033", ssPlain, 1049, true, 1049, {}, L"1049"},
+      {"a foreign value is corrected", "1058", ssPlain, std::nullopt, true, 1033, {}, L"1033"},
+      {"read when held, nothing to write", "1049", ssHeldForReading, std::nullopt, true, 1049, {}, nullptr},
+      {"a correction that cannot be written", "1058", ssHeldForReading, std::nullopt, true, 1033,
+       {L"the language 1033 is not stored: " + UnableToWrite(ERROR_SHARING_VIOLATION)}, nullptr},
+      {"held without sharing: the machine's default", "1049", ssHeldWithoutSharing, std::nullopt, true, 1033,
+       {notRead}, nullptr},
+      {"held without sharing: the switch for this run", "1033", ssHeldWithoutSharing, 1049, true, 1049,
+       {L"the language 1049 is not stored: " + UnableToWrite(ERROR_SHARING_VIOLATION)}, nullptr},
+      {"held, and no right to write: nothing to say", "1033", ssHeldWithoutSharing, 1049, false, 1049, {}, nullptr},
+      {"refused for safety: the switch for this run", nullptr, ssFolderInFilesPlace, 1049, true, 1049,
+       {SettingsFile() + L" is a folder: not used"}, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    DeleteFileW(SettingsFile().c_str());
+    if (c.Stored) WriteTextFile(SettingsFile(), std::string("[ML]\r\n!DefaultLanguage=") + c.Stored + "\r\n");
+    const std::string before = c.Stored ? ReadTextFile(SettingsFile()) : "";
+    if (c.State == ssFolderInFilesPlace) {
+      ASSERT_TRUE(CreateDirectoryW(SettingsFile().c_str(), nullptr));
+    }
+    TSettledLanguage settled{};
+    {
+      const DWORD share = c.State == ssHeldForReading ? FILE_SHARE_READ : 0;
+      TOwnedKernelHandle held;
+      if (c.State == ssHeldForReading || c.State == ssHeldWithoutSharing) {
+        held.Reset(CreateFileW(SettingsFile().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+      }
+      settled = SettleDefaultLanguage(c.Asked, c.MayWrite);
+    }
+    EXPECT_EQ(settled.Language, c.Language);
+    EXPECT_EQ(settled.Warnings, c.Warnings);
+    if (c.State == ssFolderInFilesPlace) {
+      EXPECT_TRUE(DirectoryExists(SettingsFile())) << "left alone";
+      RemoveDirectoryW(SettingsFile().c_str());
+    } else if (c.StoredAfter) {
+      EXPECT_EQ(StoredSetting(), c.StoredAfter);
+    } else {
+      EXPECT_EQ(ReadTextFile(SettingsFile()), before);
+    }
+  }
 }
 
 TEST_F(DefaultLanguage, SettingsRefusedForSafetyAreNeitherWrittenNorReportedAsAFailure) {

@@ -130,8 +130,10 @@ void TLangNotifier::OnLangChanged(TObject*) {
 
 void TForm::AfterConstruction() {
   TCustomForm::AfterConstruction();
-  // The entry's own SetLanguage leaves LanguageChosen false, so the first form
-  // reads the setting again and sees a language the command line stored since.
+  // A program whose entry settles the language itself (the uninstaller's, from
+  // its switches and the settings) marks it chosen before any form exists:
+  // read again here, the setting would bring back the stored or the machine's
+  // language where the switches' choice could not be stored.
   if (!LanguageChosen) SetLanguage(GetDefaultLanguage());
   LanguageChosen = true;
   if (LangManager) LangManager->TranslateForm(*this);

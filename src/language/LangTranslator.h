@@ -24,8 +24,9 @@ extern TLangInfo LangEn;  // 0x0409 (1033), "en"
 extern bool GenAllMode;
 // The generated language file: the program's own path with ".lang".
 extern std::wstring LangFileName;
-// The default language has been applied by a form's construction (or by the
-// application-initialization hook); from then on forms only translate.
+// The default language has been applied by a form's construction, by the
+// application-initialization hook, or by a program's entry that settled the
+// language itself; from then on forms only translate.
 extern bool LanguageChosen;
 
 // Makes the language with identifier aLanguageID current, running the whole

@@ -144,11 +144,12 @@ TSettingsFolder::TSettingsFolder(bool aMayCreate) {
   bool mayChangeAccess = aMayCreate;
   const TOpenDisposition disposition = aMayCreate ? odOpenIf : odOpen;
   TOwnedKernelHandle folder;
-  if (mayChangeAccess) folder = OpenInFolder(parent.Get(), kFolderName, access | WRITE_DAC, share, disposition, true, error);
+  if (mayChangeAccess)
+    folder = OpenInFolderWithoutWaiting(parent.Get(), kFolderName, access | WRITE_DAC, share, disposition, true, error);
   if (!folder && (!mayChangeAccess || error == ERROR_ACCESS_DENIED)) {
     // Without the right to change its permissions the folder still serves.
     mayChangeAccess = false;
-    folder = OpenInFolder(parent.Get(), kFolderName, access, share, disposition, true, error);
+    folder = OpenInFolderWithoutWaiting(parent.Get(), kFolderName, access, share, disposition, true, error);
   }
   if (!folder) {
     FError = error;
@@ -179,6 +180,9 @@ TSettingsFolder::TSettingsFolder(bool aMayCreate) {
 
 TSettingsFile::TSettingsFile(const TSettingsFolder& aFolder)
     : FFolder(aFolder.Handle()), FRefusal(aFolder.Refusal()), FError(aFolder.Error()) {
+  // A folder that is missing holds no setting; one that cannot be opened
+  // (a file in its place, say) may hold one that cannot be read.
+  if (FError != ERROR_SUCCESS && FError != ERROR_FILE_NOT_FOUND && FError != ERROR_PATH_NOT_FOUND) FReadError = FError;
   if (!aFolder.Usable()) return;
   Open();
   if (FFile) Read();
@@ -193,19 +197,21 @@ void TSettingsFile::Refuse(const std::wstring& aReason) {
 void TSettingsFile::Open() {
   DWORD error = ERROR_SUCCESS;
   // Nobody else writes while the file is read and written back.
-  FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odOpen, false, error);
+  FFile = OpenInFolderWithoutWaiting(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odOpen, false,
+                                     error);
   FWritable = static_cast<bool>(FFile) || error == ERROR_FILE_NOT_FOUND;
   if (!FFile && error != ERROR_FILE_NOT_FOUND) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     DWORD probeError = ERROR_SUCCESS;
-    if (OpenInFolder(FFolder, kFileName, FILE_READ_ATTRIBUTES, share, odOpen, true, probeError)) {
+    if (OpenInFolderWithoutWaiting(FFolder, kFileName, FILE_READ_ATTRIBUTES, share, odOpen, true, probeError)) {
       Refuse(L"is a folder");
       return;
     }
     // Held by another program, or not to be written: still read, and a
     // write says why it cannot be done.
     FError = error;
-    FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ, share, odOpen, false, error);
+    FFile = OpenInFolderWithoutWaiting(FFolder, kFileName, GENERIC_READ, share, odOpen, false, error);
+    if (!FFile) FReadError = error;
   }
   if (FFile && !IsPlainEntry(FFolder, FFile.Get(), kFileName)) Refuse(L"is a link or one of several names of a file");
 }
@@ -213,7 +219,7 @@ void TSettingsFile::Open() {
 void TSettingsFile::Read() {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(FFile.Get(), &size)) {
-    FError = GetLastError();
+    FError = FReadError = GetLastError();
     FFile.Reset();
     FWritable = false;
     return;
@@ -229,7 +235,7 @@ void TSettingsFile::Read() {
         count == 0) {
       // A file that cannot be read whole is not rewritten from what was read.
       const DWORD error = GetLastError();
-      FError = error != ERROR_SUCCESS ? error : ERROR_HANDLE_EOF;  // the file got shorter meanwhile
+      FError = FReadError = error != ERROR_SUCCESS ? error : ERROR_HANDLE_EOF;  // the file got shorter meanwhile
       FFile.Reset();
       FWritable = false;
       return;
@@ -248,7 +254,8 @@ void TSettingsFile::WriteInteger(const std::wstring& aSection, const std::wstrin
   if (!FWritable) RaiseUnableToWrite(FError != ERROR_SUCCESS ? FError : ERROR_ACCESS_DENIED);
   if (!FFile) {
     DWORD error = ERROR_SUCCESS;
-    FFile = OpenInFolder(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odCreate, false, error);
+    FFile = OpenInFolderWithoutWaiting(FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odCreate,
+                                       false, error);
     if (!FFile) RaiseUnableToWrite(error);
     if (!IsPlainEntry(FFolder, FFile.Get(), kFileName)) {
       Refuse(L"is a link or one of several names of a file");

@@ -2,7 +2,8 @@
 // application-data folder) and its file "Settings.ini", each checked and then
 // used through one open handle. Every user may write the file, and
 // administrators' runs write it too; so nothing is done by path after a
-// check, where a user could have put a link in between.
+// check, where a user could have put a link in between. No open here waits
+// for another program's opportunistic lock: one that would counts as held.
 #pragma once
 
 #include <windows.h>
@@ -86,6 +87,10 @@ public:
   const std::wstring& Refusal() const { return FRefusal; }
   // The file's content; empty when refused, missing or unreadable.
   const TIniText& Content() const { return FContent; }
+  // The system's error when a file that may hold a setting could not be read
+  // (held by another program, its folder blocked); ERROR_SUCCESS when it was
+  // read, refused, or is missing.
+  DWORD ReadError() const { return FReadError; }
   // Writes the value into the file; a refused file is not written. Raises
   // EOSError "Unable to write to <file>", the system's reason on the next
   // line, when the folder or the file cannot be created, opened or written
@@ -102,6 +107,7 @@ private:
   TOwnedKernelHandle FFile;
   std::wstring FRefusal;
   DWORD FError = ERROR_SUCCESS;  // why the file cannot be written, when it cannot
+  DWORD FReadError = ERROR_SUCCESS;
   bool FWritable = false;
   TIniText FContent;
 };

@@ -2,8 +2,14 @@
 
 #include <winternl.h>
 
-TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+namespace {
+
+// STATUS_OPLOCK_BREAK_IN_PROGRESS, a success code.
+constexpr NTSTATUS kOplockBreakInProgress = 0x00000108;
+
+TOwnedKernelHandle OpenWithOptions(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                                   TOpenDisposition aDisposition, bool aDirectory, ULONG aMoreOptions,
+                                   NTSTATUS& aResult, DWORD& aError) {
   UNICODE_STRING name;
   name.Buffer = const_cast<wchar_t*>(aName.data());
   name.Length = static_cast<USHORT>(aName.size() * sizeof(wchar_t));
@@ -13,11 +19,36 @@ TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const ULONG options = (aDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT |
-                        FILE_SYNCHRONOUS_IO_NONALERT;
-  NTSTATUS result = NtCreateFile(&handle, aAccess | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
-                                 aShare, aDisposition, options, nullptr, 0);
-  aError = result >= 0 ? ERROR_SUCCESS : RtlNtStatusToDosError(result);
-  return TOwnedKernelHandle(result >= 0 ? handle : nullptr);
+                        FILE_SYNCHRONOUS_IO_NONALERT | aMoreOptions;
+  aResult = NtCreateFile(&handle, aAccess | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, aShare,
+                         aDisposition, options, nullptr, 0);
+  aError = aResult >= 0 ? ERROR_SUCCESS : RtlNtStatusToDosError(aResult);
+  return TOwnedKernelHandle(aResult >= 0 ? handle : nullptr);
+}
+
+}  // namespace
+
+TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+  NTSTATUS result = 0;
+  return OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, 0, result, aError);
+}
+
+TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
+                                              DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
+                                              DWORD& aError) {
+  // FILE_COMPLETE_IF_OPLOCKED returns the handle at once, with a success code
+  // of its own, while the lock's owner is still asked to let go; what is done
+  // through such a handle may wait for that owner all the same, so the handle
+  // is closed (which never waits) and the entry counts as held.
+  NTSTATUS result = 0;
+  TOwnedKernelHandle handle = OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory,
+                                              FILE_COMPLETE_IF_OPLOCKED, result, aError);
+  if (handle && result == kOplockBreakInProgress) {
+    handle.Reset();
+    aError = kErrorOplockBreakInProgress;
+  }
+  return handle;
 }
 
 std::wstring FinalPathOf(HANDLE aHandle) {

@@ -22,6 +22,14 @@ enum TOpenDisposition : ULONG { odOpen = 1, odCreate = 2, odOpenIf = 3 };
 // with the system's error code in aError.
 TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
                                 TOpenDisposition aDisposition, bool aDirectory, DWORD& aError);
+// The same, except that it never waits for another program to give up an
+// opportunistic lock on the entry: where the system would hold the open until
+// the lock's owner lets go (for as long as it pleases), it fails at once with
+// kErrorOplockBreakInProgress, as an entry that another program holds.
+inline constexpr DWORD kErrorOplockBreakInProgress = 742;  // ERROR_OPLOCK_BREAK_IN_PROGRESS
+TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
+                                              DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
+                                              DWORD& aError);
 
 // The path by which the system knows the open object, without the "\\?\"
 // prefix; empty when it cannot tell.

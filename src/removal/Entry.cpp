@@ -95,26 +95,17 @@ int ExitCodeOf(const TRemovalOutcome& aOutcome) {
   return aOutcome.RestartRequired() ? kExitRestartRequired : kExitSuccess;
 }
 
-// The run's language: the stored one, after storing the one the switches ask
-// for. The settings are the machine's, shared by every user: only a run with
-// administrator rights (aMayWrite) creates or writes them. Without those
-// rights the stored language is read where it exists, and a switch chooses
-// for this run alone. A failure to store is raised.
-TLanguageSetting SettleLanguage(bool aMayWrite) {
-  if (!aMayWrite) {
-    TLanguageSetting setting = ReadDefaultLanguage(false);
-    const std::optional<LANGID> asked = LanguageSwitch();
-    if (asked && !GenAllMode) setting.Language = NormalizeLanguage(*asked);
-    return setting;
-  }
-  ApplyLanguageSwitches();
-  return ReadDefaultLanguage(true);
-}
+// The run's language: the switches' choice, or else the stored one, or else
+// the machine's default. The settings are the machine's, shared by every
+// user: only a run with administrator rights (aMayWrite) creates or writes
+// them, and the switches then store their choice. They are a preference:
+// whatever keeps them from being read or written leaves a warning for the
+// log, and the run goes on.
+TSettledLanguage SettleLanguage(bool aMayWrite) { return SettleDefaultLanguage(LanguageSwitch(), aMayWrite); }
 
 // The checks before anything is touched; each ends the run with its own code.
 // The log is opened first, so that it tells why a run ended.
-std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TLanguageSetting& aLanguage,
-                           const std::exception_ptr& aLanguageFailure) {
+std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TSettledLanguage& aLanguage) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
   if (!aOptions.MisusedSwitch.empty())
     return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
@@ -131,34 +122,25 @@ std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, con
     }
   }
   LogRunStart(aAdministrator, aLanguage.Language);
-  // Settings refused for safety are passed over, and the run goes on in the machine's default language.
-  if (!aLanguage.Refusal.empty()) LogStep(llWarning, L"Settings", aLanguage.Refusal + L": not used");
-  if (aLanguageFailure) return EndWith(kExitFailure, FailureMessage(aLanguageFailure), title, aOptions);
+  for (const std::wstring& warning : aLanguage.Warnings) LogStep(llWarning, L"Settings", warning);
   if (!aAdministrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
   return std::nullopt;
 }
 
 int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {
   const bool administrator = HasAdministratorRights();
-  TLanguageSetting language{};
-  std::exception_ptr languageFailure;
-  try {
-    // A run with a misused switch stores nothing either: "-en" may be what
-    // was meant as the log's name.
-    language = SettleLanguage(administrator && aOptions.MisusedSwitch.empty());
-  } catch (...) {
-    languageFailure = std::current_exception();
-    language.Language = NormalizeLanguage(0);  // the machine's default
-  }
+  // A run with a misused switch stores nothing either: "-en" may be what was
+  // meant as the log's name.
+  const TSettledLanguage language = SettleLanguage(administrator && aOptions.MisusedSwitch.empty());
   SetLanguage(language.Language);
   // Settled from the stored setting and the switches: the forms only translate.
   LanguageChosen = true;
   SetDefaultSystemCodePage(CP_UTF8);
-  if (aOptions.Help && !languageFailure) {
+  if (aOptions.Help) {
     if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
     return kExitSuccess;
   }
-  if (std::optional<int> refused = Refusal(aOptions, administrator, language, languageFailure)) return *refused;
+  if (std::optional<int> refused = Refusal(aOptions, administrator, language)) return *refused;
   LeaveProductFolder();
   std::optional<TSingleRemoval> single;  // held until the run ends
   try {
@@ -190,8 +172,8 @@ int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
     units.emplace(ProgramUnits());
     exitCode = RunSteps(options, aRemoval);
   } catch (...) {
-    // A failure before the caught region (a unit's start-up, the language
-    // settings) is shown with its own message alone.
+    // A failure before the caught region (a unit's start-up) is shown with
+    // its own message alone.
     EndWith(kExitFailure, FailureMessage(std::current_exception()), rs_setup_ApplicationTitle.str(), options);
   }
   std::wstring shutdownFailure;

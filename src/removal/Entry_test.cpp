@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "WindowProbe.h"
+#include "uRemovalRun.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -113,23 +114,46 @@ TEST(Entry, TheSwitchListAppearsInTheLanguageTheSwitchesChoose) {
   EXPECT_EQ(TStoredLanguage::Get(), L"1033");
 }
 
-TEST(Entry, ALanguageSwitchThatCannotBeStoredIsReportedAndEndsWith1603) {
+// Settings that an administrator's run can neither read nor write still let
+// "-ru" choose the run's language. English is this machine's default (Wine
+// loads no Russian keyboard) and is stored, and each copy has the English
+// file, so a run that lost the switch would show the English switch list.
+TEST(Entry, TheSwitchChoosesTheRunsLanguageWhereTheSettingsCannotTakeIt) {
   const TStoredLanguage found;
-  TStoredLanguage::Set(L"1049");
-  {
-    // Another program holds the settings file without sharing it.
-    TOwnedKernelHandle held(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held);
-    TProgramRun run(Program(L"uninstall.exe") + L" -en");
+  TStoredLanguage::Set(L"1033");
+  struct TCase {
+    const char* Case;
+    const wchar_t* Program;
+    const wchar_t* Arguments;
+    bool HoldSettings;
+  };
+  const TCase cases[] = {
+      {"the settings file held without sharing", L"uninstall.exe", L"-ru /?", true},
+      // The probe's seam has an ordinary user own the settings folder, which
+      // is then refused for safety.
+      {"the settings refused for safety", L"entry-probe.exe", L"/plantedsettings -ru /?", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TTempFolder folder;
+    const std::wstring program = CopyProgramWithEnglish(folder.Path(), c.Program);
+    ASSERT_FALSE(HasFailure());
+    TOwnedKernelHandle held;
+    if (c.HoldSettings) {
+      held.Reset(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held);
+    }
+    TProgramRun run(L"\"" + program + L"\" " + c.Arguments);
     HWND dialog = run.WaitForWindow(L"#32770");
     ASSERT_NE(dialog, nullptr);
     const std::vector<std::wstring> texts = ChildTexts(dialog);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], L"Unable to write to " + SettingsFile() + L"\r\n" + EOSError(ERROR_SHARING_VIOLATION).Message());
+    EXPECT_EQ(texts[0], rs_setup_UninstallUsage.str());
     PressButton(dialog, texts[1]);
-    EXPECT_EQ(run.WaitForExit(), 1603u);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    held.Reset();
+    EXPECT_EQ(TStoredLanguage::Get(), L"1033") << "stored nothing";
   }
-  EXPECT_EQ(TStoredLanguage::Get(), L"1049");
 }
 
 TEST(Entry, SwitchFunctionsReadTheirPrefixes) {

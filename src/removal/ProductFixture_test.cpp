@@ -135,11 +135,12 @@ void RemovePrivateFolders() {
   ForgetPendingDeletions(IsPrivatePath);
 }
 
-std::wstring CopyProgramWithEnglish(const std::wstring& aFolder) {
-  const std::wstring program = aFolder + L"uninstall.exe";
-  EXPECT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
-  EXPECT_TRUE(ForceDirectories(aFolder + L"uninstall"));
-  EXPECT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(), (aFolder + L"uninstall\\English.txt").c_str(),
-                        FALSE));
+std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstring& aProgram) {
+  const std::wstring program = aFolder + aProgram;
+  EXPECT_TRUE(CopyFileW((TestBinFolder() + aProgram).c_str(), program.c_str(), FALSE));
+  // The language folder bears the program's name without its extension.
+  const std::wstring languages = aFolder + ChangeFileExt(aProgram, L"") + L"\\";
+  EXPECT_TRUE(ForceDirectories(languages));
+  EXPECT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(), (languages + L"English.txt").c_str(), FALSE));
   return program;
 }

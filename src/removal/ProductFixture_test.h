@@ -46,7 +46,9 @@ std::vector<std::wstring> PrivateFolderDeletionsPending();
 // runs from one to end) and takes them off the scheduled deletions.
 void RemovePrivateFolders();
 
-// Copies uninstall.exe into aFolder (ending in "\") with the English file in
-// its language folder, as an installation that offers English has it; the
-// copy's path. Fails the test when a copy cannot be made.
-std::wstring CopyProgramWithEnglish(const std::wstring& aFolder);
+// Copies aProgram ("uninstall.exe", or a test double of it such as
+// "entry-probe.exe") from the test programs' folder into aFolder (ending in
+// "\") with the English file in its language folder, as an installation that
+// offers English has it; the copy's path. Fails the test when a copy cannot
+// be made.
+std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstring& aProgram = L"uninstall.exe");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 
 #include "BaseLogFile.h"
 #include "Entry.h"
@@ -683,4 +684,73 @@ TEST(UnattendedEntry, ASettingsFolderAnOrdinaryUserOwnsIsPassedOverAndLogged) {
 
   EXPECT_EQ(RunAndWait(probe), 0u);
   EXPECT_EQ(TStoredLanguage::Get(), L"1033");
+}
+
+// Nothing about the settings stops a removal: a file an ordinary user put at
+// the settings folder's name before any administrator's run, or the settings
+// file held without sharing, once kept every removal from starting (1603).
+// The run goes on in the language it would have used, and the log says why
+// the settings were passed over. A copy of the program with the English file
+// shows which language that is: English is this machine's default.
+TEST_F(Unattended, SettingsThatCannotBeUsedNeverStopTheRemoval) {
+  TTempFolder folder;
+  const std::wstring program = CopyProgramWithEnglish(folder.Path());
+  ASSERT_FALSE(HasFailure());
+  const TStoredLanguage found;
+  const std::wstring held = OneLine(SettingsFile() + L"\r\n" + EOSError(ERROR_SHARING_VIOLATION).Message());
+  enum TBlock { bFileAtFoldersName, bFileHeld };
+  struct TCase {
+    const char* Case;
+    TBlock Block;
+    const wchar_t* Stored;  // null: the settings are out of the way
+    const wchar_t* Switch;
+    const wchar_t* Language;
+    const wchar_t* FirstStep;
+    std::wstring Warning;
+  };
+  const TCase cases[] = {
+      {"a file at the settings folder's name", bFileAtFoldersName, nullptr, L"", L"1033", L"Stopping the services",
+       L"the stored language is not read: " + OneLine(SettingsFile() + L"\r\n" + EOSError(ERROR_DIRECTORY).Message())},
+      {"the settings file held without sharing", bFileHeld, L"1049", L"", L"1033", L"Stopping the services",
+       L"the stored language is not read: " + held},
+      {"-ru while the settings file is held", bFileHeld, L"1033", L" -ru", L"1049", L"Остановка служб",
+       L"the language 1049 is not stored: Unable to write to " + held},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Install();
+    if (c.Stored) TStoredLanguage::Set(c.Stored);
+    DeleteFileW(log.c_str());
+    TWatchedRun run;
+    {
+      std::optional<TSettingsAside> aside;
+      TOwnedKernelHandle holder;
+      if (c.Block == bFileAtFoldersName) {
+        aside.emplace();
+        ASSERT_TRUE(aside->Moved);
+        WriteTextFile(aside->Folder, "");
+      } else {
+        holder.Reset(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+      }
+      run = RunWatched(Quoted(program) + L" /quiet /log " + Quoted(log) + c.Switch);
+      if (aside) DeleteFileW(aside->Folder.c_str());
+    }
+    EXPECT_EQ(run.ExitCode, 0u);
+    ExpectServicesAndKeyGone();
+    EXPECT_FALSE(DirectoryExists(ProductFolder()));
+
+    const std::vector<TLogLine> lines = ReadLog(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].Message.find(std::wstring(L"; language: ") + c.Language), std::wstring::npos)
+        << ToNarrow(lines[0].Message);
+    const std::vector<TLogLine> settings = LinesOf(lines, L"Settings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].Level, L"Warning");
+    EXPECT_EQ(settings[0].Message, c.Warning);
+    const std::vector<TLogLine> steps = LinesOf(lines, L"Step");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0].Message, c.FirstStep) << "the run's language";
+    EXPECT_EQ(lines.back().Message, L"exit code 0");
+  }
 }

@@ -1,6 +1,5 @@
 #include "uSetupFunc.h"
 
-#include "DefaultLanguage.h"
 #include "LangTranslator.h"
 #include "SysUtils.h"
 
@@ -30,11 +29,6 @@ TResourceString rs_setup_Publisher{L"ORVANTIS"};
 bool HasNoLogoSwitch() { return FindCmdLineSwitch(L"NoOrvantisLogo", L"-/\\"); }
 
 bool HasCheckVersionSwitch() { return FindCmdLineSwitch(L"CheckVersionBeforeInstall", L"-/\\"); }
-
-void ApplyLanguageSwitches() {
-  if (FindCmdLineSwitch(LangRu.Code, L"-/")) StoreDefaultLanguage(LangRu.ID);
-  if (FindCmdLineSwitch(LangEn.Code, L"-/")) StoreDefaultLanguage(LangEn.ID);
-}
 
 std::optional<LANGID> LanguageSwitch() {
   if (FindCmdLineSwitch(LangEn.Code, L"-/")) return LangEn.ID;

@@ -30,10 +30,9 @@ extern TResourceString rs_setup_Publisher;
 bool HasNoLogoSwitch();
 // "CheckVersionBeforeInstall" with "-", "/" or "\".
 bool HasCheckVersionSwitch();
-// Stores Russian for "ru", then English for "en" (each with "-" or "/").
-void ApplyLanguageSwitches();
-// The language those switches ask for: English when "en" is given, else
-// Russian when "ru" is; nothing without either.
+// The language the switches "ru" and "en" (each with "-" or "/") ask for:
+// English when "en" is given, else Russian when "ru" is; nothing without
+// either. With both, English is what the run stores.
 std::optional<LANGID> LanguageSwitch();
 
 void uSetupFunc_Initialization();
