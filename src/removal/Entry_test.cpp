@@ -137,7 +137,7 @@ TEST(Entry, TheSwitchChoosesTheRunsLanguageWhereTheSettingsCannotTakeIt) {
     SCOPED_TRACE(c.Case);
     TTempFolder folder;
     const std::wstring program = CopyProgramWithEnglish(folder.Path(), c.Program);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(FileExists(program));
     TOwnedKernelHandle held;
     if (c.HoldSettings) {
       held.Reset(CreateFileW(SettingsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));

@@ -745,12 +745,13 @@ TEST_F(Unattended, SettingsThatCannotBeUsedNeverStopTheRemoval) {
     EXPECT_NE(lines[0].Message.find(std::wstring(L"; language: ") + c.Language), std::wstring::npos)
         << ToNarrow(lines[0].Message);
     const std::vector<TLogLine> settings = LinesOf(lines, L"Settings");
-    ASSERT_EQ(settings.size(), 1u);
-    EXPECT_EQ(settings[0].Level, L"Warning");
-    EXPECT_EQ(settings[0].Message, c.Warning);
+    EXPECT_EQ(settings.size(), 1u);
+    if (!settings.empty()) {
+      EXPECT_EQ(settings[0].Level, L"Warning");
+      EXPECT_EQ(settings[0].Message, c.Warning);
+    }
     const std::vector<TLogLine> steps = LinesOf(lines, L"Step");
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps[0].Message, c.FirstStep) << "the run's language";
+    EXPECT_EQ(steps.empty() ? L"" : steps[0].Message, c.FirstStep) << "the run's language";
     EXPECT_EQ(lines.back().Message, L"exit code 0");
   }
 }
