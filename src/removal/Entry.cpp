@@ -113,18 +113,18 @@ TLanguageSetting SettleLanguage(bool aMayWrite) {
 
 // The checks before anything is touched; each ends the run with its own code.
 // The log is opened first, so that it tells why a run ended.
+// A log in the product folder, as the opener's own walk reaches it
+// (aProduct), is refused before a byte of it is made.
 std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TLanguageSetting& aLanguage,
-                           const std::exception_ptr& aLanguageFailure) {
+                           const std::exception_ptr& aLanguageFailure, const std::optional<TFileIdentity>& aProduct) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
   if (!aOptions.MisusedSwitch.empty())
     return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
-  if (!aOptions.LogFile.empty() && LiesInProductFolder(aOptions.LogFile))
-    return EndWith(kExitLogFailure,
-                   Format(rs_setup_LogFileInProductFolder.c_str(), {aOptions.LogFile, ProductFolder()}), title,
-                   aOptions);
   if (!aOptions.LogFile.empty()) {
     try {
-      OpenRunLog(aOptions.LogFile);
+      OpenRunLog(aOptions.LogFile, ProductFolderRefusal(aProduct, aOptions.LogFile));
+    } catch (const ELogInProductFolder& e) {
+      return EndWith(kExitLogFailure, e.Message(), title, aOptions);
     } catch (const Exception& e) {
       return EndWith(kExitLogFailure, Format(rs_setup_LogFileError.c_str(), {aOptions.LogFile, e.Message()}), title,
                      aOptions);
@@ -158,8 +158,12 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
     if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
     return kExitSuccess;
   }
-  if (std::optional<int> refused = Refusal(aOptions, administrator, language, languageFailure)) return *refused;
-  LeaveProductFolder();
+  // The product folder as it is at the start; the refusals and the move of
+  // the current folder compare with its identity, never with a spelling.
+  const std::optional<TFileIdentity> product = ProductFolderIdentity();
+  if (std::optional<int> refused = Refusal(aOptions, administrator, language, languageFailure, product))
+    return *refused;
+  LeaveProductFolder(product);
   std::optional<TSingleRemoval> single;  // held until the run ends
   try {
     single.emplace();

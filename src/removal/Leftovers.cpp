@@ -6,8 +6,10 @@
 
 #include "FileHolders.h"
 #include "FolderTree.h"
+#include "Handles.h"
 #include "LongPaths.h"
 #include "RemovalLog.h"
+#include "Retry.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
@@ -49,6 +51,22 @@ void ScheduleOrRaise(const std::wstring& aPath, bool aIsFolder) {
 bool SamePath(const std::wstring& aFirst, const std::wstring& aSecond) {
   return aFirst.size() == aSecond.size() && LiesAtOrBelow(aFirst, aSecond);
 }
+
+// Whether the folder above aPath lists it. A name marked for deletion is
+// still listed, and can still be opened where the system allows it, but
+// asking for its attributes may fail as if it were gone; a listing that
+// cannot be had counts as present.
+bool IsNamed(const std::wstring& aPath) {
+  WIN32_FIND_DATAW found;
+  TOwnedFindHandle find(FindFirstFileExW(aPath.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (find) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+// A scanner or an indexer lets go of a folder within moments; a program
+// that keeps it open longer is the restart's business.
+constexpr TRetryLimits kFolderNameRetries{20, 100, false};
 
 }  // namespace
 
@@ -104,4 +122,15 @@ void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstrin
     LogLeftover(leftover);
     aOutcome.DeletedAtRestart.push_back(std::move(leftover));
   }
+}
+
+void AwaitFolderNameGone(const std::wstring& aFolder, TRemovalOutcome& aOutcome) {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart)
+    if (SamePath(folder, leftover.Path)) return;
+  if (Retry(kFolderNameRetries, [&] { return IsNamed(folder) ? aoFailedMayPass : aoDone; })) return;
+  ScheduleOrRaise(folder, true);
+  TLeftover leftover{folder, true, ERROR_DELETE_PENDING, ProgramsHoldingFile(OrdinaryPath(folder)), {}};
+  LogLeftover(leftover);
+  aOutcome.DeletedAtRestart.push_back(std::move(leftover));
 }
