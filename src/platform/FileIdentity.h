@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 struct TFileIdentity {
   ULONGLONG Volume = 0;  // the volume's serial number

@@ -86,9 +86,10 @@ void ScheduleTreeForRestart(const std::wstring& aPath) {
     if (entry->IsFolder) ScheduleOrRaise(entry->Path, true);
 }
 
-void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
-                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
-  if (!DirectoryExists(aFolder)) return;
+namespace {
+
+void TakeOffEntries(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                    TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
   std::vector<std::wstring> keep;
   for (const std::wstring& kept : aKeep) keep.push_back(ExcludeTrailingPathDelimiter(kept));
   auto passedOver = [&](const TEntry& aEntry) {
@@ -124,6 +125,12 @@ void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstrin
   }
 }
 
+// A folder removed while another program holds it open with delete sharing
+// is only marked for deletion: its name stays, and refuses a new folder of
+// that name, until that program lets go. A bounded wait for the name of
+// aFolder to go; when it stays, the folder is scheduled and becomes a
+// leftover like any other, with the programs that hold it where the system
+// names them. Nothing happens when aOutcome already holds it.
 void AwaitFolderNameGone(const std::wstring& aFolder, TRemovalOutcome& aOutcome) {
   const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
   for (const TLeftover& leftover : aOutcome.DeletedAtRestart)
@@ -133,4 +140,14 @@ void AwaitFolderNameGone(const std::wstring& aFolder, TRemovalOutcome& aOutcome)
   TLeftover leftover{folder, true, ERROR_DELETE_PENDING, ProgramsHoldingFile(OrdinaryPath(folder)), {}};
   LogLeftover(leftover);
   aOutcome.DeletedAtRestart.push_back(std::move(leftover));
+}
+
+}  // namespace
+
+void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
+  // A folder marked for deletion may no longer show to the look below, but
+  // its name can still be there.
+  if (DirectoryExists(aFolder)) TakeOffEntries(aFolder, aKeep, aPrivateFolder, aOutcome);
+  if (aKeep.empty()) AwaitFolderNameGone(aFolder, aOutcome);
 }

@@ -25,21 +25,16 @@
 // entry moved or scheduled goes to aOutcome.DeletedAtRestart, with the
 // programs that hold a file, and to the log.
 //
+// Without aKeep, aFolder's name is gone on return, or the folder is
+// scheduled: a folder that another program holds open with delete sharing is
+// removed but keeps its name until that program lets go, which is waited for
+// a moment (exit code 0 promises the name is gone).
+//
 // Raises an Exception that names the entry and gives the system's reason when
 // one can be neither deleted nor scheduled (scheduling needs administrator
 // rights).
 void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
                       TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome);
-
-// Exit code 0 promises that aFolder's name (extended-length form) is gone. A
-// folder removed while another program holds it open with delete sharing is
-// only marked for deletion: its name stays, and refuses a new folder of that
-// name, until that program lets go. This waits a bounded time for the name to
-// go; when it stays, the folder is scheduled for the restart and goes to
-// aOutcome.DeletedAtRestart and to the log, with the programs that hold it
-// where the system names them. Nothing happens when aOutcome already holds
-// it. Raises like TakeOffLeftovers when the system refuses the schedule.
-void AwaitFolderNameGone(const std::wstring& aFolder, TRemovalOutcome& aOutcome);
 
 // Schedules aPath (extended-length form) for deletion at the next restart,
 // with, for a folder, everything below it first. Raises like TakeOffLeftovers

@@ -74,9 +74,6 @@ TRemovalOutcome RemoveProductAndEntry() {
   // removal can be run again.
   std::vector<std::wstring> remains = RemainingParts(outcome, uninstaller.Paths());
   if (!remains.empty()) throw Exception(RemainsText(remains));
-  TellingWhatRemains([&] {
-    TakeOffUninstaller(uninstaller, folder, privateFolder, outcome);
-    AwaitFolderNameGone(folder, outcome);
-  });
+  TellingWhatRemains([&] { TakeOffUninstaller(uninstaller, folder, privateFolder, outcome); });
   return outcome;
 }

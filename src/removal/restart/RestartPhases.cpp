@@ -173,7 +173,9 @@ TEST(BeforeRestart, AProductFolderHeldWithDeleteSharing) {
   const DWORD exitCode = RunAndWait(Uninstaller() + L" /quiet");
   const bool named = FolderLists(ExtractFilePath(folder), L"Keepcase");
   EXPECT_EQ(exitCode, named ? 3010u : 0u) << "0 only when the name is gone as the exit code is read";
-  if (named) EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
+  if (named) {
+    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
+  }
   holder.Reset();
   NotePrivateFolder();
 }
