@@ -112,9 +112,9 @@ TLanguageSetting SettleLanguage(bool aMayWrite) {
 }
 
 // The checks before anything is touched; each ends the run with its own code.
-// The log is opened first, so that it tells why a run ended.
-// A log in the product folder, as the opener's own walk reaches it
-// (aProduct), is refused before a byte of it is made.
+// The log is opened first, so that it tells why a run ended; one whose path
+// the opener's own walk leads through the product folder (aProduct) is
+// refused before a byte of it is made.
 std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TLanguageSetting& aLanguage,
                            const std::exception_ptr& aLanguageFailure, const std::optional<TFileIdentity>& aProduct) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
