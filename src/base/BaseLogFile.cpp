@@ -67,9 +67,10 @@ std::wstring LongPath(const std::wstring& aPath) {
 }
 
 // The log's folder, walked down from its drive or share one name at a time
-// without following a link: a folder that is one raises with its path. The
-// log's own name is left in aName.
-TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aName) {
+// without following a link: a folder that is one raises with its path. Each
+// folder's handle goes to aCheck once it is known to be no link. The log's
+// own name is left in aName.
+TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aName, const TLogFolderCheck& aCheck) {
   std::wstring path = FullPath(aFileName);
   if (path.starts_with(L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
   else if (path.starts_with(L"\\\\?\\") && path.size() > 6 && path[5] == L':') path = path.substr(4);
@@ -92,6 +93,7 @@ TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aN
   TOwnedKernelHandle folder(
       CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder) RaiseLastOSError(GetLastError());
+  if (aCheck) aCheck(folder.Get());
   std::wstring walked = root;
   for (size_t start = 0; start < folders.size();) {
     size_t end = folders.find(L'\\', start);
@@ -105,6 +107,7 @@ TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aN
     if (!next) RaiseLastOSError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
     walked += name;
     if (!IsPlainEntry(folder.Get(), next.Get(), name)) throw Exception(Format(s_err_LogFolderIsLink.c_str(), {walked}));
+    if (aCheck) aCheck(next.Get());
     walked += L'\\';
     folder = std::move(next);
   }
@@ -143,13 +146,14 @@ std::wstring LoggerLevelName(TLoggerLevel ALevel) {
   return L"Level " + std::to_wstring(static_cast<int>(ALevel));
 }
 
-TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstring AUnitName)
+TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstring AUnitName,
+                                       const TLogFolderCheck& ACheckFolder)
     : FUnitName(std::move(AUnitName)),
       FFormatter(InterfaceCast<IBaseLogFormatter>(
           TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogFormatter::IID))) {
   if (AFileName.empty()) RaiseLastOSError(ERROR_PATH_NOT_FOUND);
   std::wstring name;
-  const TOwnedKernelHandle folder = OpenLogFolder(AFileName, name);
+  const TOwnedKernelHandle folder = OpenLogFolder(AFileName, name, ACheckFolder);
   if (name.empty()) throw Exception(s_err_LogFileIsFolder.str());
   DWORD error = ERROR_SUCCESS;
   FFile = OpenInFolder(folder.Get(), name, kLogFileAccess | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, odOpenIf,

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ inline constexpr wchar_t kLogStepSeparator = L'\x1F';
 // The level's name as the log shows it: "Trace" ... "Error".
 std::wstring LoggerLevelName(TLoggerLevel ALevel);
 
+// Asked about each folder on the log's path, from its drive or share down to
+// the log's own folder, with the handle the walk below opened it by; it
+// raises to refuse the log there, before the file is opened or made.
+using TLogFolderCheck = std::function<void(HANDLE aFolder)>;
+
 class TBaseLogFileWriter : public TInterfacedObject, public ILogWriter {
 public:
   // Opens AFileName for appending, creating it with a UTF-8 byte-order mark
@@ -44,8 +50,8 @@ public:
   // owned by the system, the administrators or the running user, is taken;
   // anything else raises its reason (the messages above) before a byte is
   // written. Raises the OS error when the file cannot be opened (a missing
-  // folder, a file nobody may write).
-  TBaseLogFileWriter(const std::wstring& AFileName, std::wstring AUnitName);
+  // folder, a file nobody may write), and whatever ACheckFolder raises.
+  TBaseLogFileWriter(const std::wstring& AFileName, std::wstring AUnitName, const TLogFolderCheck& ACheckFolder = {});
 
   static const TClass& ClassInfo();
   const TClass& ClassType() const override;

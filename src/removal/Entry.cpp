@@ -104,18 +104,19 @@ int ExitCodeOf(const TRemovalOutcome& aOutcome) {
 TSettledLanguage SettleLanguage(bool aMayWrite) { return SettleDefaultLanguage(LanguageSwitch(), aMayWrite); }
 
 // The checks before anything is touched; each ends the run with its own code.
-// The log is opened first, so that it tells why a run ended.
-std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TSettledLanguage& aLanguage) {
+// The log is opened first, so that it tells why a run ended; one whose path
+// the opener's own walk leads through the product folder (aProduct) is
+// refused before a byte of it is made.
+std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, const TSettledLanguage& aLanguage,
+                           const std::optional<TFileIdentity>& aProduct) {
   const std::wstring title = rs_setup_ApplicationTitle.str();
   if (!aOptions.MisusedSwitch.empty())
     return EndWith(kExitBadSwitch, Format(rs_setup_LogFileMissing.c_str(), {aOptions.MisusedSwitch}), title, aOptions);
-  if (!aOptions.LogFile.empty() && LiesInProductFolder(aOptions.LogFile))
-    return EndWith(kExitLogFailure,
-                   Format(rs_setup_LogFileInProductFolder.c_str(), {aOptions.LogFile, ProductFolder()}), title,
-                   aOptions);
   if (!aOptions.LogFile.empty()) {
     try {
-      OpenRunLog(aOptions.LogFile);
+      OpenRunLog(aOptions.LogFile, ProductFolderRefusal(aProduct, aOptions.LogFile));
+    } catch (const ELogInProductFolder& e) {
+      return EndWith(kExitLogFailure, e.Message(), title, aOptions);
     } catch (const Exception& e) {
       return EndWith(kExitLogFailure, Format(rs_setup_LogFileError.c_str(), {aOptions.LogFile, e.Message()}), title,
                      aOptions);
@@ -140,8 +141,11 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
     if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
     return kExitSuccess;
   }
-  if (std::optional<int> refused = Refusal(aOptions, administrator, language)) return *refused;
-  LeaveProductFolder();
+  // The product folder as it is at the start; the refusals and the move of
+  // the current folder compare with its identity, never with a spelling.
+  const std::optional<TFileIdentity> product = ProductFolderIdentity();
+  if (std::optional<int> refused = Refusal(aOptions, administrator, language, product)) return *refused;
+  LeaveProductFolder(product);
   std::optional<TSingleRemoval> single;  // held until the run ends
   try {
     single.emplace();

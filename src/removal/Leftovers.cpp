@@ -6,8 +6,10 @@
 
 #include "FileHolders.h"
 #include "FolderTree.h"
+#include "Handles.h"
 #include "LongPaths.h"
 #include "RemovalLog.h"
+#include "Retry.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
 
@@ -50,6 +52,22 @@ bool SamePath(const std::wstring& aFirst, const std::wstring& aSecond) {
   return aFirst.size() == aSecond.size() && LiesAtOrBelow(aFirst, aSecond);
 }
 
+// Whether the folder above aPath lists it. A name marked for deletion is
+// still listed, and can still be opened where the system allows it, but
+// asking for its attributes may fail as if it were gone; a listing that
+// cannot be had counts as present.
+bool IsNamed(const std::wstring& aPath) {
+  WIN32_FIND_DATAW found;
+  TOwnedFindHandle find(FindFirstFileExW(aPath.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (find) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+// A scanner or an indexer lets go of a folder within moments; a program
+// that keeps it open longer is the restart's business.
+constexpr TRetryLimits kFolderNameRetries{20, 100, false};
+
 }  // namespace
 
 bool LiesAtOrBelow(const std::wstring& aPath, const std::wstring& aTop) {
@@ -68,9 +86,10 @@ void ScheduleTreeForRestart(const std::wstring& aPath) {
     if (entry->IsFolder) ScheduleOrRaise(entry->Path, true);
 }
 
-void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
-                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
-  if (!DirectoryExists(aFolder)) return;
+namespace {
+
+void TakeOffEntries(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                    TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
   std::vector<std::wstring> keep;
   for (const std::wstring& kept : aKeep) keep.push_back(ExcludeTrailingPathDelimiter(kept));
   auto passedOver = [&](const TEntry& aEntry) {
@@ -104,4 +123,31 @@ void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstrin
     LogLeftover(leftover);
     aOutcome.DeletedAtRestart.push_back(std::move(leftover));
   }
+}
+
+// A folder removed while another program holds it open with delete sharing
+// is only marked for deletion: its name stays, and refuses a new folder of
+// that name, until that program lets go. A bounded wait for the name of
+// aFolder to go; when it stays, the folder is scheduled and becomes a
+// leftover like any other, with the programs that hold it where the system
+// names them. Nothing happens when aOutcome already holds it.
+void AwaitFolderNameGone(const std::wstring& aFolder, TRemovalOutcome& aOutcome) {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart)
+    if (SamePath(folder, leftover.Path)) return;
+  if (Retry(kFolderNameRetries, [&] { return IsNamed(folder) ? aoFailedMayPass : aoDone; })) return;
+  ScheduleOrRaise(folder, true);
+  TLeftover leftover{folder, true, ERROR_DELETE_PENDING, ProgramsHoldingFile(OrdinaryPath(folder)), {}};
+  LogLeftover(leftover);
+  aOutcome.DeletedAtRestart.push_back(std::move(leftover));
+}
+
+}  // namespace
+
+void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
+                      TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
+  // A folder marked for deletion may no longer show to the look below, but
+  // its name can still be there.
+  if (DirectoryExists(aFolder)) TakeOffEntries(aFolder, aKeep, aPrivateFolder, aOutcome);
+  if (aKeep.empty()) AwaitFolderNameGone(aFolder, aOutcome);
 }

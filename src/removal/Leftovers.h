@@ -25,6 +25,11 @@
 // entry moved or scheduled goes to aOutcome.DeletedAtRestart, with the
 // programs that hold a file, and to the log.
 //
+// Without aKeep, aFolder's name is gone on return, or the folder is
+// scheduled: a folder that another program holds open with delete sharing is
+// removed but keeps its name until that program lets go, which is waited for
+// a moment (exit code 0 promises the name is gone).
+//
 // Raises an Exception that names the entry and gives the system's reason when
 // one can be neither deleted nor scheduled (scheduling needs administrator
 // rights).

@@ -50,8 +50,8 @@ std::wstring StateName(DWORD aState) {
 
 }  // namespace
 
-void OpenRunLog(const std::wstring& aFileName) {
-  TInterfaceRef<ILogWriter> writer(new TBaseLogFileWriter(aFileName, L"uninstall"));
+void OpenRunLog(const std::wstring& aFileName, const TLogFolderCheck& aCheckFolder) {
+  TInterfaceRef<ILogWriter> writer(new TBaseLogFileWriter(aFileName, L"uninstall", aCheckFolder));
   InterfaceCast<IBaseLogger>(TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogger::IID))
       ->AddWriter(writer);
   GRunLogWriter = writer;
@@ -179,7 +179,12 @@ void LogProductKey(const std::wstring& aBefore) {
 void LogLeftover(const TLeftover& aLeftover) {
   const std::wstring path = OrdinaryPath(aLeftover.Path);
   std::wstring text;
-  if (aLeftover.IsFolder) {
+  if (aLeftover.IsFolder && aLeftover.DeleteError == ERROR_DELETE_PENDING) {
+    text = path + L"\\: removed, but its name stays while another program holds it open (" +
+           SystemErrorText(aLeftover.DeleteError) +
+           L"); the name goes when that program lets go, and the restart removes the folder if it is empty by then";
+    if (aLeftover.HeldBy.empty()) text += L"; the system does not name the program";
+  } else if (aLeftover.IsFolder) {
     text = path + L"\\: not removed (" + SystemErrorText(aLeftover.DeleteError) +
            L"); removed at the next restart if it is empty by then";
   } else if (!aLeftover.MovedTo.empty()) {

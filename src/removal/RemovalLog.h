@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "BaseLogFile.h"
 #include "FolderTree.h"
 #include "RemovalOutcome.h"
 
@@ -16,8 +17,9 @@
 // The writer is also kept for LogRunEnd, so that the file outlives the logger.
 // Raises the OS error when the file cannot be opened, and the reason when it
 // may not take the log (a link on its path or at its name, a folder, a second
-// name, a foreign owner: TBaseLogFileWriter).
-void OpenRunLog(const std::wstring& aFileName);
+// name, a foreign owner: TBaseLogFileWriter), and what aCheckFolder raises
+// about a folder on its path.
+void OpenRunLog(const std::wstring& aFileName, const TLogFolderCheck& aCheckFolder = {});
 
 // The run's last lines, after the units' shutdown, which ends the logger and
 // may still fail and so change the exit code: that failure's reason when

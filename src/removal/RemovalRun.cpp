@@ -1,10 +1,10 @@
 // The removal as the entry runs it, top to bottom: the product's parts, what
 // of them stays for the restart, its Uninstall key, the check that nothing of
 // the product remains, and the uninstaller's own parts with the emptied
-// product folder. When it returns, the product folder is gone or everything
-// in it is scheduled; after the run nothing acts on the machine but the
-// restart, and that only on what the run found or moved into its private
-// folder.
+// product folder. When it returns, the product folder's name is gone, or the
+// folder and everything in it are scheduled; after the run nothing acts on
+// the machine but the restart, and that only on what the run found or moved
+// into its private folder.
 #include <exception>
 
 #include "Entry.h"

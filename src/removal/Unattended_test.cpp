@@ -16,6 +16,7 @@
 #include "ProductConstants.h"
 #include "ProductRemoval.h"
 #include "ProgramPaths.h"
+#include "ScopeExit.h"
 #include "ScreenCapture.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
@@ -442,6 +443,84 @@ TEST_F(Unattended, ALogInsideTheProductFolderEndsWith1622BeforeAnythingIsTouched
                                          L"файл журнала вне папки " + ProductFolder() + L".");
   EXPECT_EQ(shown.WaitForExit(), 1622u);
   ExpectProductInPlace();
+}
+
+// Spellings that the system resolves into the product folder are refused by
+// what the log's opener opened, never by how the path is written; a short
+// name that resolves elsewhere, and any path while no product folder exists,
+// takes the log.
+TEST_F(Unattended, ALogIsRefusedByTheFolderItsPathResolvesToNotByItsSpelling) {
+  const std::wstring programs = ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder()));
+  wchar_t shortForm[MAX_PATH + 1] = {};
+  const std::wstring programsShort =
+      GetShortPathNameW(programs.c_str(), shortForm, MAX_PATH + 1) ? std::wstring(shortForm) : programs;
+  TScopeExit removeOther([&] { RemoveTree(programs + L"Other"); });
+  struct TCase {
+    const char* Name;
+    bool Installed;
+    std::wstring Log;
+    DWORD ExitCode;
+  };
+  const TCase cases[] = {
+      {"a trailing dot on the product folder", true, programs + L"Keepcase.\\removal.log", 1622},
+      // Empty where the volume makes no short names.
+      {"the short name of the folder above it", true,
+       programsShort == programs ? L"" : programsShort + L"Keepcase\\removal.log", 1622},
+      {"the \\\\?\\ form", true, L"\\\\?\\" + ProductFolder() + L"removal.log", 1622},
+      {"the short name of the folder above it, into another folder", true,
+       programsShort == programs ? L"" : programsShort + L"Other\\removal.log", 0},
+      {"beside a product folder that does not exist", false, programs + L"Other\\removal.log", 0},
+  };
+  ASSERT_TRUE(ForceDirectories(programs + L"Other"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Log.empty()) continue;
+    Clean();
+    if (c.Installed) Install();
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(c.Log));
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_FALSE(run.WindowSeen);
+    if (c.ExitCode == 1622) {
+      ExpectProductInPlace();
+      EXPECT_FALSE(FileExists(ProductFolder() + L"removal.log")) << "the log is never made";
+    } else {
+      ExpectServicesAndKeyGone();
+      EXPECT_FALSE(DirectoryExists(ProductFolder()));
+      const std::vector<TLogLine> lines = ReadLog(c.Log);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().Message, L"exit code 0");
+    }
+  }
+}
+
+// Another program holds the product folder open and lets others delete it:
+// the removal only marks it for deletion, and its name stays until that
+// program lets go. Exit code 0 promises that the name is gone.
+TEST_F(Unattended, AProductFolderHeldWithDeleteSharingEndsWith3010WhileItsNameStays) {
+  Install();
+  TScopeExit clean([] { CleanProduct(); });
+  const std::wstring folder = ExcludeTrailingPathDelimiter(ProductFolder());
+  TOwnedKernelHandle holder(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(holder);
+
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  const bool named = FolderLists(ExtractFilePath(folder), L"Keepcase");
+  EXPECT_EQ(run.ExitCode, named ? 3010u : 0u) << "0 only when the name is gone as the exit code is read";
+  ExpectServicesAndKeyGone();
+  if (named) {
+    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
+    const std::vector<TLogLine> restart = LinesOf(ReadLog(log), L"Restart");
+    ASSERT_EQ(restart.size(), 1u);
+    EXPECT_EQ(restart[0].Level, L"Warning");
+    EXPECT_TRUE(restart[0].Message.starts_with(
+        folder + L"\\: removed, but its name stays while another program holds it open (system error 303: "))
+        << ToNarrow(restart[0].Message);
+  }
+  holder.Reset();
+  EXPECT_TRUE(WaitUntil([&] { return !FolderLists(ExtractFilePath(folder), L"Keepcase"); }))
+      << "the name goes with its holder";
 }
 
 TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {

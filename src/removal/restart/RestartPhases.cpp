@@ -158,6 +158,35 @@ TEST(AfterRestart, AnotherProgramsCurrentFolder) {
   ExpectPrivateFolderGone();
 }
 
+// The product folder held open with delete sharing: removed, but its name
+// stays while it is held, so the run ends with 3010 and the folder is
+// scheduled; once its holder lets go and the machine restarts, nothing
+// remains.
+TEST(BeforeRestart, AProductFolderHeldWithDeleteSharing) {
+  CleanProduct();
+  InstallProduct();
+  const std::wstring folder = ExcludeTrailingPathDelimiter(ProductFolder());
+  TOwnedKernelHandle holder(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(holder);
+  const DWORD exitCode = RunAndWait(Uninstaller() + L" /quiet");
+  const bool named = FolderLists(ExtractFilePath(folder), L"Keepcase");
+  EXPECT_EQ(exitCode, named ? 3010u : 0u) << "0 only when the name is gone as the exit code is read";
+  if (named) {
+    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
+  }
+  holder.Reset();
+  NotePrivateFolder();
+}
+
+TEST(AfterRestart, AProductFolderHeldWithDeleteSharing) {
+  ExpectProductGone();
+  EXPECT_FALSE(FolderLists(ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder())), L"Keepcase"));
+  EXPECT_TRUE(ProductDeletionsPending().empty());
+  ExpectPrivateFolderGone();
+}
+
 // A file of the uninstaller's language folder held without delete sharing:
 // the folder cannot move whole; the file is scheduled by its path, then the
 // language folder, then the product folder.
