@@ -5,70 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "Handles.h"
 #include "LongPaths.h"
 #include "SysUtils.h"
 
 namespace {
-
-bool IsDotEntry(const wchar_t* aName) {
-  return aName[0] == L'.' && (aName[1] == L'\0' || (aName[1] == L'.' && aName[2] == L'\0'));
-}
-
-// The basic information level skips the short names nobody here reads, and the
-// large fetch brings entries in bigger batches. Systems before Windows 7 refuse
-// both, so they get the plain search.
-TOwnedFindHandle FindFirst(const std::wstring& aPattern, WIN32_FIND_DATAW& aData) {
-  TOwnedFindHandle find(FindFirstFileExW(aPattern.c_str(), FindExInfoBasic, &aData, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH));
-  if (!find && GetLastError() == ERROR_INVALID_PARAMETER)
-    find.Reset(FindFirstFileExW(aPattern.c_str(), FindExInfoStandard, &aData, FindExSearchNameMatch, nullptr, 0));
-  return find;
-}
-
-// Searches aFolder (ending in "\") for aMask and, depth first, every subfolder
-// that aVisit asks to enter, handing aVisit each entry but "." and ".." with its
-// full path and attributes in the order the file system delivers them; a
-// folder's own entries come right after it, before its next sibling. Each
-// folder aVisit entered is handed to aLeave (with its "\") once its search has
-// ended, or at once when it cannot be searched; aFolder itself is not. Open
-// searches are kept on a stack of their own rather than the thread's, so a
-// tree of any depth cannot overflow it, and what the walk holds is the
-// folders of the current branch, however large the tree.
-template <typename TVisit, typename TLeave>
-void SearchTree(const std::wstring& aFolder, const std::wstring& aMask, TVisit&& aVisit, TLeave&& aLeave) {
-  struct TSearch {
-    std::wstring Folder;
-    TOwnedFindHandle Find;
-  };
-  std::vector<TSearch> searches;
-  WIN32_FIND_DATAW data;
-  auto open = [&](std::wstring aSubfolder) {
-    TOwnedFindHandle find = FindFirst(aSubfolder + aMask, data);
-    if (!find) return false;
-    searches.push_back({std::move(aSubfolder), std::move(find)});
-    return true;
-  };
-
-  bool haveEntry = open(aFolder);
-  while (!searches.empty()) {
-    if (!haveEntry) {
-      TSearch ended = std::move(searches.back());
-      searches.pop_back();
-      if (searches.empty()) break;
-      ended.Find.Reset();  // closed before the folder is handed on, so that it can be removed
-      aLeave(ended.Folder);
-    } else if (!IsDotEntry(data.cFileName)) {
-      std::wstring path = searches.back().Folder + data.cFileName;
-      if (aVisit(path, data.dwFileAttributes)) {
-        path += L'\\';
-        if (open(path)) continue;  // data holds the first entry inside
-        aLeave(path);
-      }
-    }
-    haveEntry = FindNextFileW(searches.back().Find.Get(), &data);
-  }
-}
 
 bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY; }
 
@@ -80,6 +22,82 @@ bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY
 // empty folder removes the link, never what it points at.
 bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE_POINT); }
 
+constexpr ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+constexpr ACCESS_MASK kDeleteAccess = DELETE | FILE_WRITE_ATTRIBUTES;
+
+// A folder opened to be listed and, when aForDelete, removed once emptied.
+// One that may be listed but not deleted is still opened, so that what it
+// holds is reached.
+TOwnedKernelHandle OpenListedFolder(HANDLE aParent, const TListedEntry& aEntry, bool aForDelete, DWORD& aError) {
+  TOwnedKernelHandle folder =
+      OpenListedEntry(aParent, aEntry, kListAccess | (aForDelete ? kDeleteAccess : 0), aError);
+  if (!folder && aForDelete && aError == ERROR_ACCESS_DENIED) folder = OpenListedEntry(aParent, aEntry, kListAccess, aError);
+  return folder;
+}
+
+// The start folder, taken as the caller gave it (a link there is followed).
+TOwnedKernelHandle OpenStartFolder(const std::wstring& aFolder, bool aForDelete, DWORD& aError) {
+  const std::wstring path = ExcludeTrailingPathDelimiter(aFolder);
+  auto open = [&](ACCESS_MASK aAccess) {
+    return TOwnedKernelHandle(CreateFileW(path.c_str(), aAccess | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  };
+  TOwnedKernelHandle folder = open(kListAccess | (aForDelete ? kDeleteAccess : 0));
+  if (!folder && aForDelete && GetLastError() == ERROR_ACCESS_DENIED) folder = open(kListAccess);
+  aError = folder ? ERROR_SUCCESS : GetLastError();
+  return folder;
+}
+
+// Lists the folder held by aRoot (its path aFolder ending in "\") for aMask and,
+// depth first, every subfolder that aVisit hands back opened, handing aVisit
+// each entry but "." and ".." with its full path and the handle of the folder
+// it was listed in, in the order the file system delivers them; a folder's
+// own entries come right after it, before its next sibling. Each folder
+// aVisit opened is handed to aLeave (path with its "\", its handle, its
+// parent's handle and its entry there) once its listing has ended; aRoot
+// itself is not. aListed hears of each batch of
+// a folder's entries once it is listed and before any of them is handed on.
+// Open folders are kept on a stack of their own rather than the thread's, so
+// a tree of any depth cannot overflow it, and what the walk holds is the
+// folders of the current branch, however large the tree.
+template <typename TVisit, typename TLeave, typename TListed>
+void SearchTree(HANDLE aRoot, const std::wstring& aFolder, const std::wstring& aMask, TVisit&& aVisit,
+                TLeave&& aLeave, TListed&& aListed) {
+  struct TOpenFolder {
+    std::wstring Path;
+    TOwnedKernelHandle Handle;
+    TFolderListing Listing;
+    std::wstring Name;  // as its parent listed it, with the attributes and identity below
+    DWORD Attributes;
+    LONGLONG FileId;
+  };
+  std::vector<TOpenFolder> folders;
+  folders.push_back({aFolder, TOwnedKernelHandle(), TFolderListing(aRoot, aMask), {}, 0, 0});
+  TListedEntry entry;
+  while (!folders.empty()) {
+    TOpenFolder& current = folders.back();
+    if (!current.Listing.Next(entry)) {
+      TOpenFolder ended = std::move(current);
+      folders.pop_back();
+      if (folders.empty()) break;
+      const HANDLE parent = folders.back().Handle ? folders.back().Handle.Get() : aRoot;
+      aLeave(ended.Path, std::move(ended.Handle), parent, TListedEntry{ended.Name, ended.Attributes, ended.FileId});
+      continue;
+    }
+    if (current.Listing.FetchedBatch()) aListed(current.Path);
+    std::wstring path = current.Path;
+    path += entry.Name;
+    const HANDLE listedIn = current.Handle ? current.Handle.Get() : aRoot;
+    TOwnedKernelHandle subfolder = aVisit(path, listedIn, entry);
+    if (subfolder) {
+      const HANDLE held = subfolder.Get();
+      folders.push_back({path + L'\\', std::move(subfolder), TFolderListing(held, aMask), std::wstring(entry.Name),
+                         entry.Attributes, entry.FileId});
+    }
+  }
+}
+
 // Every path the processor hands the system is in the extended-length form, so
 // that names ending in a dot or a space and paths longer than MAX_PATH are
 // reached like any other; the callback sees the paths in the caller's form.
@@ -89,10 +107,21 @@ bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE
 // listing gave; the second removes each folder once everything inside it has
 // been tried. Nothing is collected: the walk holds the folders of the current
 // branch only, so a tree of any size costs the same memory.
+//
+// Every folder is listed through its handle, and every entry is opened
+// relative to the handle of the folder it was listed in, checked to be the
+// entry the listing showed, and deleted through its own handle: a folder
+// swapped for a link after it was listed is not entered, and nothing a link
+// leads to is deleted. Paths serve the callback, the outcome and the copies.
+//
+// Files that appear while the walk runs are acted on when their folder's
+// listing shows them, and not when it has passed them; the walk never comes
+// back to a folder, so no file is acted on twice.
 class TFolderTreeProcessor {
 public:
   TFolderTreeProcessor(std::wstring aSource, std::wstring aTarget, const std::wstring& aMask, bool aRecursive,
-                       bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy, TFolderTreeOutcome* aOutcome)
+                       bool aClearReadOnly, const TBeforeFileCopyEvent& aOnBeforeCopy, TFolderTreeOutcome* aOutcome,
+                       const TFolderListedHook* aOnListed)
       : FSource(ExtendedLengthPath(aSource)),
         FTarget(ExtendedLengthPath(aTarget)),
         FCallerSource(std::move(aSource)),
@@ -101,7 +130,8 @@ public:
         FRecursive(aRecursive),
         FClearReadOnly(aClearReadOnly),
         FOnBeforeCopy(aOnBeforeCopy),
-        FOutcome(aOutcome) {}
+        FOutcome(aOutcome),
+        FOnListed(aOnListed) {}
 
   void Run(TFolderTreeAction aAction) {
     if (aAction != ftaCopy && aAction != ftaMove && aAction != ftaDelete) return;
@@ -119,77 +149,127 @@ private:
     return aCallerRoot + aPath.substr(aRoot.size());
   }
 
+  void Listed(const std::wstring& aFolder) {
+    if (FOnListed && *FOnListed) (*FOnListed)(CallerForm(aFolder, FSource, FCallerSource));
+  }
+
   // Copies made into a target inside the source tree are not processed
-  // again: the walk never enters the target.
-  bool IsTarget(const std::wstring& aFolder) const {
-    return aFolder.size() == FTarget.size() &&
-           CompareStringOrdinal(aFolder.c_str(), static_cast<int>(aFolder.size()), FTarget.c_str(),
-                                static_cast<int>(FTarget.size()), TRUE) == CSTR_EQUAL;
+  // again: the walk never enters the target. However the caller spelt it
+  // (another case, a short name, a path through a link or a share), the
+  // target is known by its volume and file identity, learnt once it exists.
+  bool IsTarget(const TListedEntry& aEntry) {
+    if (!FTargetKnown) LearnTarget();
+    return FTargetKnown && FSourceVolumeKnown && FTargetIdentity.Volume == FSourceVolume &&
+           FTargetIdentity.FileId == aEntry.FileId;
+  }
+
+  void LearnTarget() {
+    TOwnedKernelHandle target(CreateFileW(ExcludeTrailingPathDelimiter(FTarget).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FTargetKnown = target && IdentityOf(target.Get(), FTargetIdentity);
   }
 
   // The first walk: each file, as its folder's listing delivers it.
   void ProcessFiles(TFolderTreeAction aAction) {
+    DWORD error = ERROR_SUCCESS;
+    const TOwnedKernelHandle root = OpenStartFolder(FSource, false, error);
+    if (!root) return;
+    TFileIdentity source;
+    FSourceVolumeKnown = IdentityOf(root.Get(), source);
+    FSourceVolume = source.Volume;
+    if (aAction != ftaDelete) LearnTarget();
     FTargetFolders.assign(1, tfUnknown);
     SearchTree(
-        FSource, FMask,
-        [&](const std::wstring& aPath, DWORD aAttributes) {
-          if (IsFolder(aAttributes)) {
-            if (!FRecursive || !MayEnter(aAttributes) || (aAction != ftaDelete && IsTarget(aPath + L'\\')))
-              return false;
-            FTargetFolders.push_back(tfUnknown);
-            return true;
+        root.Get(), FSource, FMask,
+        [&](const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry) {
+          TOwnedKernelHandle subfolder;
+          if (IsFolder(aEntry.Attributes)) {
+            if (!FRecursive || !MayEnter(aEntry.Attributes) || (aAction != ftaDelete && IsTarget(aEntry)))
+              return subfolder;
+            subfolder = OpenListedFolder(aFolder, aEntry, false, error);
+            if (subfolder) FTargetFolders.push_back(tfUnknown);
+            return subfolder;
           }
-          ProcessFile(aAction, aPath, aAttributes);
-          return false;
+          ProcessFile(aAction, aPath, aFolder, aEntry);
+          return subfolder;
         },
-        [&](const std::wstring&) { FTargetFolders.pop_back(); });
+        [&](const std::wstring&, TOwnedKernelHandle, HANDLE, const TListedEntry&) { FTargetFolders.pop_back(); },
+        [this](const std::wstring& aFolder) { Listed(aFolder); });
   }
 
-  void ProcessFile(TFolderTreeAction aAction, const std::wstring& aFile, DWORD aAttributes) {
+  void ProcessFile(TFolderTreeAction aAction, const std::wstring& aFile, HANDLE aFolder, const TListedEntry& aEntry) {
     if (aAction == ftaDelete) {
-      DeleteListedFile(aFile, aAttributes);
+      DeleteListedFile(aFile, aFolder, aEntry);
       return;
     }
     std::wstring target = TargetOf(aFile);
     const bool targetMayExist = !MakeTargetFolder(target);
-    if (CopyOneFile(aFile, target, aAttributes, targetMayExist) && aAction == ftaMove)
-      DeleteListedFile(aFile, aAttributes);
+    if (CopyOneFile(aFile, target, aEntry.Attributes, targetMayExist) && aAction == ftaMove)
+      DeleteListedFile(aFile, aFolder, aEntry);
   }
 
-  // The second walk: each folder goes once its own search has ended, so the
+  // The second walk: each folder goes once its own listing has ended, so the
   // tree empties from the bottom up and the start folder goes last. A link is
-  // not entered and goes when it is met, like an empty folder. The walk ignores
-  // FRecursive on purpose: empty folders anywhere below go even when only the
-  // top files were processed.
+  // not entered and goes when it is met, like an empty folder, where the
+  // system opens the link itself. The walk ignores FRecursive on purpose:
+  // empty folders anywhere below go even when only the top files were
+  // processed.
   //
   // Most folders are empty by now, and removing one is cheaper than listing
-  // it: each is tried first and searched only when it still holds something.
-  // A failed try is not what stays; the folder is tried again after its search.
+  // it: each is tried first and listed only when it still holds something.
+  // A failed try is not what stays; the folder is tried again after its listing.
   void RemoveFolders() {
-    if (RemoveEmptyFolder(FSource)) return;
+    DWORD error = ERROR_SUCCESS;
+    TOwnedKernelHandle root = OpenStartFolder(FSource, true, error);
+    if (!root) {
+      Record(error, FSource, &TFolderTreeOutcome::FoldersRemoved);
+      return;
+    }
+    if (DeleteOpenedEntry(root.Get(), 0) == ERROR_SUCCESS) {
+      root.Reset();  // the folder goes as its handle closes
+      Record(ERROR_SUCCESS, FSource, &TFolderTreeOutcome::FoldersRemoved);
+      return;
+    }
     SearchTree(
-        FSource, FMask,
-        [this](const std::wstring& aPath, DWORD aAttributes) {
-          if (!IsFolder(aAttributes)) return false;
-          if (!MayEnter(aAttributes)) {
-            RemoveFolder(aPath);
-            return false;
+        root.Get(), FSource, FMask,
+        [this](const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry) {
+          TOwnedKernelHandle subfolder;
+          if (!IsFolder(aEntry.Attributes)) return subfolder;
+          DWORD error = ERROR_SUCCESS;
+          if (!MayEnter(aEntry.Attributes)) {
+            RemoveFolder(OpenListedEntry(aFolder, aEntry, kDeleteAccess, error), error, aPath);
+            return subfolder;
           }
-          return !RemoveEmptyFolder(aPath);
+          subfolder = OpenListedFolder(aFolder, aEntry, true, error);
+          if (!subfolder) {
+            Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
+          } else if (DeleteOpenedEntry(subfolder.Get(), aEntry.Attributes) == ERROR_SUCCESS) {
+            subfolder.Reset();
+            Record(ERROR_SUCCESS, aPath, &TFolderTreeOutcome::FoldersRemoved);
+          }
+          return subfolder;
         },
-        [this](const std::wstring& aFolder) { RemoveFolder(aFolder.substr(0, aFolder.size() - 1)); });
-    RemoveFolder(FSource);
+        [this](const std::wstring& aFolder, TOwnedKernelHandle aHandle, HANDLE aParent, const TListedEntry& aEntry) {
+          // A handle that has listed its folder may take the end of the
+          // listing for emptiness (Wine does): the folder is opened afresh.
+          aHandle.Reset();
+          DWORD error = ERROR_SUCCESS;
+          TOwnedKernelHandle folder = OpenListedEntry(aParent, aEntry, kDeleteAccess, error);
+          RemoveFolder(std::move(folder), error, aFolder.substr(0, aFolder.size() - 1));
+        },
+        [this](const std::wstring& aFolder) { Listed(aFolder); });
+    root.Reset();
+    root = OpenStartFolder(FSource, true, error);
+    RemoveFolder(std::move(root), error, FSource);
   }
 
-  // True when aFolder was empty and is gone, which counts.
-  bool RemoveEmptyFolder(const std::wstring& aFolder) {
-    if (!RemoveDirectoryW(aFolder.c_str())) return false;
-    Record(TRUE, aFolder, &TFolderTreeOutcome::FoldersRemoved);
-    return true;
-  }
-
-  void RemoveFolder(const std::wstring& aFolder) {
-    Record(RemoveDirectoryW(aFolder.c_str()), aFolder, &TFolderTreeOutcome::FoldersRemoved);
+  // Removes the folder held by aFolder as its handle closes; aOpenError says
+  // why there is no handle.
+  void RemoveFolder(TOwnedKernelHandle aFolder, DWORD aOpenError, const std::wstring& aPath) {
+    const DWORD error = aFolder ? DeleteOpenedEntry(aFolder.Get(), 0) : aOpenError;
+    aFolder.Reset();
+    Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
   }
 
   // Makes the target file's folder with all missing levels. True when this run
@@ -244,47 +324,43 @@ private:
     return copied;
   }
 
-  // Deletes a file as listed with aAttributes, clearing its read-only
-  // attribute first when the listing showed it. A file that cannot be deleted
-  // stays. Only when the delete fails is the file looked at again: one that
-  // can no longer be reached means the tree changed under us, and that alone
-  // stops the run; one made read-only since the listing is cleared and tried
-  // once more.
-  void DeleteListedFile(const std::wstring& aFileName, DWORD aAttributes) {
-    if (aAttributes & FILE_ATTRIBUTE_READONLY)
-      SetFileAttributesW(aFileName.c_str(), aAttributes & ~FILE_ATTRIBUTE_READONLY);
-    BOOL deleted = DeleteFileW(aFileName.c_str());
-    DWORD error = deleted ? ERROR_SUCCESS : GetLastError();
-    if (!deleted) {
-      const DWORD attributes = GetFileAttributesW(aFileName.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD unreachable = GetLastError();
-        RaiseLastOSError(unreachable);
-      }
-      if (attributes & FILE_ATTRIBUTE_READONLY) {
-        SetFileAttributesW(aFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        deleted = DeleteFileW(aFileName.c_str());
-        error = deleted ? ERROR_SUCCESS : GetLastError();
-      }
-    }
-    SetLastError(error);
-    Record(deleted, aFileName, &TFolderTreeOutcome::FilesDeleted);
+  // Whether an open that failed with aError found the entry still there
+  // (held, guarded, or another one at its name) rather than gone or out of
+  // reach.
+  static bool StillThere(DWORD aError) {
+    return aError == ERROR_SHARING_VIOLATION || aError == ERROR_LOCK_VIOLATION || aError == ERROR_ACCESS_DENIED ||
+           aError == kOplockBreakError || aError == kEntryChangedError;
   }
 
-  // Counts a deletion, or keeps what stayed with the error code just set.
-  void Record(BOOL aDeleted, const std::wstring& aPath, int TFolderTreeOutcome::*aCount) {
+  // Deletes a file as listed, through a handle opened relative to the folder
+  // it was listed in, clearing its read-only attribute first. A file that
+  // cannot be deleted stays, and so does one that is no longer the one
+  // listed. One that can no longer be reached means the tree changed under
+  // us, and that alone stops the run.
+  void DeleteListedFile(const std::wstring& aFileName, HANDLE aFolder, const TListedEntry& aEntry) {
+    DWORD error = ERROR_SUCCESS;
+    TOwnedKernelHandle file = OpenListedEntry(aFolder, aEntry, kDeleteAccess, error);
+    if (file)
+      error = DeleteOpenedEntry(file.Get(), aEntry.Attributes);
+    else if (!StillThere(error))
+      RaiseLastOSError(error);
+    file.Reset();  // the file goes as its handle closes
+    Record(error, aFileName, &TFolderTreeOutcome::FilesDeleted);
+  }
+
+  // Counts a deletion, or keeps what stayed with the system's reason.
+  void Record(DWORD aError, const std::wstring& aPath, int TFolderTreeOutcome::*aCount) {
     if (!FOutcome) return;
-    if (aDeleted) {
+    if (aError == ERROR_SUCCESS) {
       ++(FOutcome->*aCount);
     } else {
       // In the form the caller gave the folder, not the long form used inside.
-      const DWORD error = GetLastError();
       std::wstring path = aPath;
-      if (aPath + L"\\" == FSource)
+      if (aPath == FSource || aPath + L"\\" == FSource)
         path = FCallerSource;
       else if (aPath.compare(0, FSource.size(), FSource) == 0)
         path = CallerForm(aPath, FSource, FCallerSource);
-      FOutcome->Left.push_back({path, error});
+      FOutcome->Left.push_back({path, aError});
     }
   }
 
@@ -301,32 +377,46 @@ private:
   const bool FClearReadOnly;
   const TBeforeFileCopyEvent& FOnBeforeCopy;
   TFolderTreeOutcome* const FOutcome;
+  const TFolderListedHook* const FOnListed;
   // One for each folder on the current branch of the first walk, the start folder first.
   std::vector<TTargetFolder> FTargetFolders;
+  // The target folder's identity once it exists, and the source's volume.
+  TFileIdentity FTargetIdentity;
+  bool FTargetKnown = false;
+  DWORD FSourceVolume = 0;
+  bool FSourceVolumeKnown = false;
 };
 
 }  // namespace
 
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
-                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome) {
+                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome,
+                       const TFolderListedHook* AOnListed) {
   // An empty source would become "\", the root of the current drive: never
   // what a caller means, and far too much to delete by mistake.
   if (ASource.empty()) return;
   TFolderTreeProcessor processor(IncludeTrailingPathDelimiter(ASource), IncludeTrailingPathDelimiter(ATarget), AMask,
-                                 ARecursive, AClearReadOnly, AOnBeforeCopy, AOutcome);
+                                 ARecursive, AClearReadOnly, AOnBeforeCopy, AOutcome, AOnListed);
   processor.Run(AAction);
 }
 
 void VisitFolderTree(const std::wstring& aFolder,
                      const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit) {
   if (aFolder.empty()) return;
-  std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
+  const std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
+  DWORD error = ERROR_SUCCESS;
+  const TOwnedKernelHandle root = OpenStartFolder(folder, false, error);
+  if (!root) return;
   SearchTree(
-      folder, L"*",
-      [&](const std::wstring& aPath, DWORD aAttributes) {
-        aVisit(aPath, aAttributes);
-        return IsFolder(aAttributes) && MayEnter(aAttributes);
+      root.Get(), folder, L"*",
+      [&](const std::wstring& aPath, HANDLE aParent, const TListedEntry& aEntry) {
+        aVisit(aPath, aEntry.Attributes);
+        TOwnedKernelHandle subfolder;
+        if (IsFolder(aEntry.Attributes) && MayEnter(aEntry.Attributes))
+          subfolder = OpenListedFolder(aParent, aEntry, false, error);
+        return subfolder;
       },
+      [](const std::wstring&, TOwnedKernelHandle, HANDLE, const TListedEntry&) {},
       [](const std::wstring&) {});
 }

@@ -22,6 +22,11 @@ enum TFolderTreeAction : uint8_t {
 using TBeforeFileCopyEvent =
     std::function<void(const std::wstring& ASource, const std::wstring& ATarget, bool& AContinue)>;
 
+// A test seam: called with a folder's path (in the caller's form, ending in
+// "\") each time a batch of its entries has been listed, before any of them
+// is acted on, so that a test can change the tree in that moment.
+using TFolderListedHook = std::function<void(const std::wstring& aFolder)>;
+
 // What a move or a delete removed, and what it left with the system's reason,
 // for a caller that reports it. A folder left because something stays inside
 // it is listed too, with the system's "not empty".
@@ -42,22 +47,31 @@ struct TFolderTreeOutcome {
 // clears the read-only attribute of each target file before and after its
 // copy. ATarget is not used by ftaDelete.
 //
-// Folder entries that are reparse points (junctions, mount points, directory
-// links) are never entered: a move or a delete removes the link like an empty
-// folder and leaves what it points at alone. ASource itself is taken as given.
+// Each folder is listed through its handle, and each entry is opened relative
+// to the folder it was listed in and acted on through its own handle. Folder
+// entries that are reparse points (junctions, mount points, directory links)
+// are never entered: a move or a delete removes the link like an empty folder
+// where the system opens the link itself, and leaves what it points at
+// alone. An entry that is no longer the one listed (a folder swapped for a
+// link since) is neither entered nor deleted. ASource itself is taken as
+// given. No open waits for another program's opportunistic lock: such a file
+// stays, with ERROR_OPLOCK_BREAK_IN_PROGRESS, for a later try.
 //
-// A target inside the source tree is never entered, so copies made there are
-// not processed again.
+// A target inside the source tree is never entered, however it is spelt: it
+// is known by volume and file identity, so copies made there are not
+// processed again. Files that appear during the run are processed when their
+// folder's listing shows them, each at most once.
 //
 // Raises the OS error only when a listed file that a move or a delete
-// reaches can neither be deleted nor have its attributes read; the run stops
-// there and no folder is removed. Every other failure (a copy, a folder that cannot be made, a file
+// reaches can no longer be reached (it vanished, or no path names it); the
+// run stops there and no folder is removed. Every other failure (a copy, a folder that cannot be made, a file
 // or folder that cannot be removed) is passed over. A missing ASource does
 // nothing, and so does an empty one. AOutcome, when given, receives what was
 // deleted and what was left.
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
-                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome = nullptr);
+                       const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome = nullptr,
+                       const TFolderListedHook* AOnListed = nullptr);
 
 // Hands aVisit every entry below aFolder (files and folders, hidden and system
 // ones included, "." and ".." left out) with its full path and attributes:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -395,5 +396,62 @@ TEST(FolderTree, LinkedFoldersAreNeverEntered) {
       }
     }
     EXPECT_TREE(outside.Path(), outsideTree);
+  }
+}
+
+// A folder that others may write to can have a listed subfolder renamed away
+// and a link put at its name before the routine gets to it. The link is not
+// entered, whatever the action, and what it leads to stays whole.
+TEST(FolderTree, AFolderSwappedForALinkAfterItWasListedIsNotEntered) {
+  for (TFolderTreeAction action : {ftaDelete, ftaMove, ftaCopy}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder outside, aside, tree, target;
+    const TTree outsideTree = {L"o1.txt", L"deep\\", L"deep\\o2.txt", L"deep\\empty\\", L"deep\\ro.txt"};
+    Plant(outside.Path(), {{L"o1.txt"}, {L"deep\\o2.txt"}, {L"deep\\empty\\"}, {L"deep\\ro.txt", FILE_ATTRIBUTE_READONLY}});
+    Plant(tree.Path(), {{L"in.txt"}, {L"sub\\in2.txt"}, {L"sub\\deeper\\in3.txt"}});
+    std::unique_ptr<TFolderLink> link;
+    const TFolderListedHook swap = [&](const std::wstring& aFolder) {
+      if (link || aFolder != tree.Path()) return;
+      ASSERT_TRUE(MoveFileW((tree / L"sub").c_str(), (aside / L"sub").c_str()));
+      link = std::make_unique<TFolderLink>(tree / L"sub", outside.Path());
+    };
+
+    EXPECT_NO_THROW(
+        ProcessFolderTree(tree.Path(), target.Path(), L"*.*", action, true, true, NoCallback, nullptr, &swap));
+
+    ASSERT_TRUE(link && link->Planted());
+    EXPECT_TREE(outside.Path(), outsideTree);
+    EXPECT_EQ(ReadTextFile(outside / L"deep\\o2.txt"), "deep\\o2.txt");
+    if (action == ftaDelete) {
+      EXPECT_TREE(target.Path(), {});
+    } else {
+      EXPECT_TREE(target.Path(), {L"in.txt"});
+    }
+    link.reset();
+    EXPECT_TREE(outside.Path(), outsideTree);
+  }
+}
+
+// The target of a copy inside its source is not entered however it is spelt:
+// here through a link to the source (Wine shows no short names of its own to
+// rely on, and the letter case was never the question). An earlier copy lies
+// in it already, so that entering it would copy it into itself.
+TEST(FolderTree, ACopyIntoAFolderInsideItsSourceSpeltAnotherWayIsNotCopiedIntoItself) {
+  for (TFolderTreeAction action : {ftaCopy, ftaMove}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder temp;
+    const std::wstring source = temp / L"source\\";
+    Plant(source, {{L"a.txt"}, {L"d\\b.txt"}, {L"copy\\old.txt"}});
+    TFolderLink alias(temp / L"alias", source);
+    ASSERT_TRUE(alias.Planted());
+
+    EXPECT_NO_THROW(ProcessFolderTree(source, temp / L"alias\\copy", L"*.*", action, true, true, NoCallback));
+
+    if (action == ftaCopy) {
+      EXPECT_TREE(source, {L"a.txt", L"d\\", L"d\\b.txt", L"copy\\", L"copy\\old.txt", L"copy\\a.txt", L"copy\\d\\",
+                           L"copy\\d\\b.txt"});
+    } else {
+      EXPECT_TREE(source, {L"copy\\", L"copy\\old.txt", L"copy\\a.txt", L"copy\\d\\", L"copy\\d\\b.txt"});
+    }
   }
 }

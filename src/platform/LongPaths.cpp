@@ -144,7 +144,11 @@ std::wstring ExtendedLengthPath(std::wstring_view aPath) {
   // A device name means the device in whichever folder it is written.
   if (!IsDelimiter(full.back()) && names.size() > 1)
     if (std::wstring_view device = DeviceName(names.back()); !device.empty()) return L"\\\\.\\" + std::wstring(device);
-  return Settled(std::wstring(kExtendedPrefix) + full.substr(0, 2), std::wstring_view(full).substr(2));
+  std::wstring settled = Settled(std::wstring(kExtendedPrefix) + full.substr(0, 2), std::wstring_view(full).substr(2));
+  // "\\?\C:" alone names the volume's device, not its root folder: a path
+  // that settles to the drive itself ("C:\x\..", "C:\.") keeps the root's "\".
+  if (settled.size() == kExtendedPrefix.size() + 2) settled += L'\\';
+  return settled;
 }
 
 std::wstring OrdinaryPath(std::wstring_view aPath) {

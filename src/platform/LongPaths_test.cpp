@@ -25,6 +25,10 @@ TEST(LongPaths, TheLongFormNamesWhatThePathNames) {
       {L"C:\\a\\b\\..\\.\\c/d", L"\\\\?\\C:\\a\\c\\d"},
       {L"C:/a//b/", L"\\\\?\\C:\\a\\b\\"},
       {L"C:\\a\\..\\..\\b", L"\\\\?\\C:\\b"},  // never above the root
+      // A path that settles to the drive is its root folder, never the volume's device.
+      {L"C:\\x\\..", L"\\\\?\\C:\\"},
+      {L"C:\\.", L"\\\\?\\C:\\"},
+      {L"C:\\a\\..\\..", L"\\\\?\\C:\\"},
       {L"relative\\x.txt", L"\\\\?\\C:\\windows\\system32\\relative\\x.txt"},
       {L"..\\up", L"\\\\?\\C:\\windows\\up"},
       {L"\\rooted", L"\\\\?\\C:\\rooted"},
@@ -61,6 +65,12 @@ TEST(LongPaths, TheLongFormNamesWhatThePathNames) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(ToNarrow(c.Path));
     EXPECT_EQ(ExtendedLengthPath(c.Path), c.Extended);
+  }
+  // Standing in a drive's root, the current folder is that root.
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
+  for (const wchar_t* start : {L".", L"..", L".\\", L"C:"}) {
+    SCOPED_TRACE(ToNarrow(start));
+    EXPECT_EQ(ExtendedLengthPath(start), L"\\\\?\\C:\\");
   }
 }
 

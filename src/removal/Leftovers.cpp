@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FileHolders.h"
+#include "FolderEntries.h"
 #include "FolderTree.h"
 #include "Handles.h"
 #include "LongPaths.h"
@@ -30,21 +31,26 @@ std::vector<TEntry> Entries(const std::wstring& aFolder) {
 }
 
 // One more try: a program may have let go since the folder-tree deletion.
-// The system's reason when the entry stays, 0 when it went.
-DWORD DeleteNow(const TEntry& aEntry) {
-  if (aEntry.IsFolder) return RemoveDirectoryW(aEntry.Path.c_str()) ? 0 : GetLastError();
-  DWORD attributes = GetFileAttributesW(aEntry.Path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(aEntry.Path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileW(aEntry.Path.c_str()) ? 0 : GetLastError();
-}
+// The system's reason when the entry stays, 0 when it went. Deleted through
+// a handle opened where no link stands on the path, so that nothing a link
+// leads to is deleted, and never waiting on another program's oplock.
+DWORD DeleteNow(const TEntry& aEntry) { return DeleteWithoutLinks(aEntry.Path, aEntry.IsFolder); }
 
 [[noreturn]] void RaiseNotDeleted(const std::wstring& aPath, bool aIsFolder, DWORD aError) {
   const TResourceString& message = aIsFolder ? rs_err_FolderNotRemoved : rs_err_FileNotRemoved;
   throw Exception(Format(message.c_str(), {OrdinaryPath(aPath)}) + L"\r\n" + EOSError(aError).Message());
 }
 
+// The restart deletes by path as the system account. Nothing is scheduled
+// where a link stands on the path now: the restart would delete what it
+// leads to. An entry that its holder keeps from being opened even for its
+// attributes is judged by the folder that holds it; the walk listed the
+// entry itself as no link.
 void ScheduleOrRaise(const std::wstring& aPath, bool aIsFolder) {
+  DWORD error = ERROR_SUCCESS;
+  if (!OpenWithoutLinks(aPath, 0, aIsFolder, error) && error != kEntryChangedError)
+    OpenWithoutLinks(ExtractFilePath(ExcludeTrailingPathDelimiter(aPath)), 0, true, error);
+  if (error == kEntryChangedError) RaiseNotDeleted(aPath, aIsFolder, error);
   if (!MoveFileExW(aPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) RaiseNotDeleted(aPath, aIsFolder, GetLastError());
 }
 

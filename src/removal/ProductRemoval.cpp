@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FolderEntries.h"
 #include "FolderTree.h"
 #include "LongPaths.h"
 #include "MachineView.h"
@@ -86,7 +87,8 @@ void DeleteProductFiles() {
       if (!FileExists(file)) return aoDone;
       found = true;
       ++attempts;
-      if (!DeleteFileW(file.c_str())) lastError = GetLastError();
+      // Through a handle: no link on the path is followed, no oplock waited for.
+      if (const DWORD error = DeleteWithoutLinks(file, false)) lastError = error;
       return aoFailedMayPass;
     });
     LogProductFile(relative, found, attempts, !FileExists(path()), lastError);
