@@ -3,13 +3,14 @@
 #include <winternl.h>
 
 TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError,
+                                PSECURITY_DESCRIPTOR aSecurity) {
   UNICODE_STRING name;
   name.Buffer = const_cast<wchar_t*>(aName.data());
   name.Length = static_cast<USHORT>(aName.size() * sizeof(wchar_t));
   name.MaximumLength = name.Length;
   OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aFolder, nullptr);
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aFolder, aSecurity);
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const ULONG options = (aDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT |
