@@ -156,8 +156,13 @@ TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstri
   const TOwnedKernelHandle folder = OpenLogFolder(AFileName, name, ACheckFolder);
   if (name.empty()) throw Exception(s_err_LogFileIsFolder.str());
   DWORD error = ERROR_SUCCESS;
+  // A new log is made with its own access list in the one call that creates
+  // it: the folder's inheritable entries may let another account in, and the
+  // record must stay the run's. An existing log keeps its list; the checks
+  // below decide whether it may take the log.
+  const TOwnedLocalMemory security = SystemAdministratorsAndUserOnly();
   FFile = OpenInFolder(folder.Get(), name, kLogFileAccess | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, odOpenIf,
-                       false, error);
+                       false, error, security.Get());
   if (!FFile) {
     DWORD probeError = ERROR_SUCCESS;
     if (OpenInFolder(folder.Get(), name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

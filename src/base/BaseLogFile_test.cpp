@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <sddl.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "BaseLogFile.h"
 #include "BaseLogger.h"
+#include "FileOwner.h"
 #include "TestSupport.h"
 
 namespace {
@@ -175,6 +180,53 @@ TEST(LogFile, OnlyAPlainFileOfTheSystemTheAdministratorsOrTheUserTakesTheLog) {
     OpenWriter(path)->WriteMessage(L"taken", llInfo);
     EXPECT_NE(ReadTextFile(path).find("taken"), std::string::npos);
   }
+}
+
+// A folder that another account made, or that grants it inheritable rights,
+// passes them on to every file made in it; the log keeps only its own list.
+// Wine keeps lists loosely (TestSupport.h): the list the opener asks for is
+// checked as it is, and what Wine stored of it for the entries it keeps.
+TEST(LogFile, ANewLogLetsInOnlyTheSystemTheAdministratorsAndTheUserWhateverItsFolderPassesOn) {
+  const std::wstring user = ProcessUserSidText();
+  bool isProtected = false;
+  const TOwnedLocalMemory asked = SystemAdministratorsAndUserOnly();
+  const std::vector<TAccessEntry> entries = AccessEntriesOf(asked.Get(), isProtected);
+  EXPECT_TRUE(isProtected) << "nothing inherited from the folder";
+  const wchar_t* const accounts[] = {L"S-1-5-18", L"S-1-5-32-544", user.c_str()};
+  ASSERT_EQ(entries.size(), std::size(accounts));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entries[i].Type, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(entries[i].Flags, 0);
+    EXPECT_EQ(entries[i].Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+    EXPECT_EQ(entries[i].Account, accounts[i]);
+  }
+
+  TTempFolder folder;
+  TOwnedLocalMemory open;
+  const std::wstring grant = std::wstring(L"D:(A;OICI;FA;;;") + kOrdinaryUser + L")(A;OICI;FA;;;WD)";
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      grant.c_str(), SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(open.Put()), nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(open.Get(), &present, &list, &defaulted));
+  ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.Path().c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  auto isTrusted = [&](const TAccessEntry& aEntry) {
+    return std::find(std::begin(accounts), std::end(accounts), aEntry.Account) != std::end(accounts);
+  };
+  WriteTextFile(folder / L"plain.txt", "made as the folder says\r\n");
+  const std::vector<TAccessEntry> passedOn = AccessEntriesOf(folder / L"plain.txt", isProtected);
+  ASSERT_FALSE(std::all_of(passedOn.begin(), passedOn.end(), isTrusted))
+      << "a file made there without a list of its own lets another account in";
+
+  OpenWriter(folder / L"run.log")->WriteMessage(L"kept", llInfo);
+  const std::vector<TAccessEntry> stored = AccessEntriesOf(folder / L"run.log", isProtected);
+  for (const TAccessEntry& entry : stored) EXPECT_TRUE(isTrusted(entry)) << ToNarrow(entry.Account);
+  const auto own = std::find_if(stored.begin(), stored.end(), [&](const TAccessEntry& e) { return e.Account == user; });
+  ASSERT_NE(own, stored.end());
+  EXPECT_EQ(own->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
 }
 
 TEST(LogFile, KeepsToItsLevelAndTakesStepsFromTheLogger) {

@@ -2,7 +2,33 @@
 
 #include <cwchar>
 
+#include "LibrarySearch.h"
 #include "SysUtils.h"
+
+namespace {
+
+// The version library's functions, from the system folder (LibrarySearch.h).
+// A system without them reads every file as one without a version resource.
+struct TVersionLibrary {
+  TSystemLibrary Library{L"version.dll"};
+  decltype(&GetFileVersionInfoSizeW) InfoSize = nullptr;
+  decltype(&GetFileVersionInfoW) Info = nullptr;
+  decltype(&VerQueryValueW) QueryValue = nullptr;
+
+  TVersionLibrary() {
+    Library.Bind(InfoSize, "GetFileVersionInfoSizeW");
+    Library.Bind(Info, "GetFileVersionInfoW");
+    Library.Bind(QueryValue, "VerQueryValueW");
+  }
+  bool Available() const { return InfoSize && Info && QueryValue; }
+};
+
+const TVersionLibrary& VersionLibrary() {
+  static const TVersionLibrary library;
+  return library;
+}
+
+}  // namespace
 
 TVersionInfo::TVersionInfo(const std::wstring& AFileName) : FFileName(new wchar_t[AFileName.size() + 1]) {
   std::wmemcpy(FFileName.get(), AFileName.c_str(), AFileName.size() + 1);
@@ -12,11 +38,13 @@ TVersionInfo::TVersionInfo(const std::wstring& AFileName) : FFileName(new wchar_
 void TVersionInfo::ReadVersionInfo() {
   FValid = false;
   FBuffer.reset();
-  FSize = GetFileVersionInfoSizeW(FFileName.get(), &FHandle);
+  const TVersionLibrary& library = VersionLibrary();
+  if (!library.Available()) return;
+  FSize = library.InfoSize(FFileName.get(), &FHandle);
   if (FSize == 0) return;
   try {
     FBuffer.reset(new BYTE[FSize]);
-    FValid = GetFileVersionInfoW(FFileName.get(), FHandle, FSize, FBuffer.get()) != FALSE;
+    FValid = library.Info(FFileName.get(), FHandle, FSize, FBuffer.get()) != FALSE;
   } catch (...) {
     FValid = false;
     throw;
@@ -27,7 +55,7 @@ const void* TVersionInfo::Query(const std::wstring& aSubBlock, UINT* aLength) co
   if (!FValid) return nullptr;
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(FBuffer.get(), aSubBlock.c_str(), &value, &length) || !value) return nullptr;
+  if (!VersionLibrary().QueryValue(FBuffer.get(), aSubBlock.c_str(), &value, &length) || !value) return nullptr;
   if (aLength) *aLength = length;
   return value;
 }

@@ -63,3 +63,17 @@ std::wstring AccountName(PSID aSid) {
   TOwnedLocalMemory owner(text);
   return text;
 }
+
+TOwnedLocalMemory SystemAdministratorsAndUserOnly() {
+  std::vector<BYTE> user = ProcessUserSid();
+  if (user.empty()) RaiseLastOSError(GetLastError());
+  wchar_t* userText = nullptr;
+  if (!ConvertSidToStringSidW(user.data(), &userText)) RaiseLastOSError(GetLastError());
+  TOwnedLocalMemory userOwner(userText);
+  const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;") + userText + L")";
+  TOwnedLocalMemory descriptor;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl.c_str(), SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Put()), nullptr))
+    RaiseLastOSError(GetLastError());
+  return descriptor;
+}

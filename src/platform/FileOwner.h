@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Handles.h"
+
 // The owner of the object held by aHandle (opened with READ_CONTROL), as the
 // bytes of its security identifier; empty when the system does not say.
 std::vector<BYTE> OwnerOf(HANDLE aHandle);
@@ -23,3 +25,11 @@ bool IsSystemAdministratorsOrUser(PSID aOwner);
 // "DOMAIN\name" of a security identifier, or its "S-1-..." form when the
 // system knows no name for it.
 std::wstring AccountName(PSID aSid);
+
+// A security descriptor for a file that only the trusted accounts above may
+// reach: a protected access list (nothing inherited from the folder) granting
+// full control to the system, the Administrators group and the user who runs
+// this process. For files made in a folder someone else may have made, whose
+// inheritable entries could let that account read or rewrite them. A
+// LocalAlloc'd descriptor; raises the OS error.
+TOwnedLocalMemory SystemAdministratorsAndUserOnly();

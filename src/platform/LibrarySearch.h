@@ -2,6 +2,8 @@
 // behalf, loads by name while it runs.
 #pragma once
 
+#include "Handles.h"
+
 // Limits that search to the system folder. The program may run from a folder
 // that others can write to (a download folder, or the temporary folder its
 // own helper copy runs from), and a library planted there under a system
@@ -11,6 +13,29 @@
 // folder out of the search.
 //
 // The libraries the program itself imports are found by the loader before
-// any code runs; no call can change that search, so the program's folder must
-// be one that only administrators can write to.
+// any code runs, and no call can change that search: the program imports only
+// those the system maps from its own folder whatever lies elsewhere, and
+// loads every other one through TSystemLibrary below.
 void LimitLibrarySearchToSystemFolder();
+
+// A library that is not among those Windows maps only from its own folder
+// (the "known" libraries: kernel32, user32, shell32, msvcrt...), loaded when
+// first needed and from the system folder alone. Importing it statically would
+// let the loader take a library of its name from the program's folder before
+// any code of ours runs. Its functions are bound by name; a library or
+// function the system lacks leaves them null.
+class TSystemLibrary {
+public:
+  explicit TSystemLibrary(const wchar_t* aFileName);
+  TSystemLibrary(const TSystemLibrary&) = delete;
+  TSystemLibrary& operator=(const TSystemLibrary&) = delete;
+
+  template <typename TFunction>
+  void Bind(TFunction& aFunction, const char* aName) const {
+    aFunction = reinterpret_cast<TFunction>(Address(aName));
+  }
+
+private:
+  void* Address(const char* aName) const;
+  TOwnedModule FModule;
+};

@@ -9,13 +9,13 @@ constexpr NTSTATUS kOplockBreakInProgress = 0x00000108;
 
 TOwnedKernelHandle OpenWithOptions(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
                                    TOpenDisposition aDisposition, bool aDirectory, ULONG aMoreOptions,
-                                   NTSTATUS& aResult, DWORD& aError) {
+                                   PSECURITY_DESCRIPTOR aSecurity, NTSTATUS& aResult, DWORD& aError) {
   UNICODE_STRING name;
   name.Buffer = const_cast<wchar_t*>(aName.data());
   name.Length = static_cast<USHORT>(aName.size() * sizeof(wchar_t));
   name.MaximumLength = name.Length;
   OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aFolder, nullptr);
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aFolder, aSecurity);
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const ULONG options = (aDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT |
@@ -29,9 +29,10 @@ TOwnedKernelHandle OpenWithOptions(HANDLE aFolder, std::wstring_view aName, ACCE
 }  // namespace
 
 TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError,
+                                PSECURITY_DESCRIPTOR aSecurity) {
   NTSTATUS result = 0;
-  return OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, 0, result, aError);
+  return OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, 0, aSecurity, result, aError);
 }
 
 TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
@@ -43,7 +44,7 @@ TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view 
   // is closed (which never waits) and the entry counts as held.
   NTSTATUS result = 0;
   TOwnedKernelHandle handle = OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory,
-                                              FILE_COMPLETE_IF_OPLOCKED, result, aError);
+                                              FILE_COMPLETE_IF_OPLOCKED, nullptr, result, aError);
   if (handle && result == kOplockBreakInProgress) {
     handle.Reset();
     aError = kErrorOplockBreakInProgress;

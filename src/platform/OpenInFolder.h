@@ -18,10 +18,12 @@ enum TOpenDisposition : ULONG { odOpen = 1, odCreate = 2, odOpenIf = 3 };
 
 // Opens aName in aFolder (a folder handle) for aAccess with aShare; a folder
 // when aDirectory, a file otherwise (an entry of the other kind fails). A
-// link in its place is opened itself where the system can. Null on failure,
-// with the system's error code in aError.
+// link in its place is opened itself where the system can. An entry that the
+// call creates gets aSecurity (null: what the folder passes on) in the same
+// step. Null on failure, with the system's error code in aError.
 TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError);
+                                TOpenDisposition aDisposition, bool aDirectory, DWORD& aError,
+                                PSECURITY_DESCRIPTOR aSecurity = nullptr);
 // The same, except that it never waits for another program to give up an
 // opportunistic lock on the entry: where the system would hold the open until
 // the lock's owner lets go (for as long as it pleases), it fails at once with

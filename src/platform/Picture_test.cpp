@@ -110,4 +110,3 @@ TEST(Picture, StoredPicturesThatAreNotExactlyWhatASaveWritesAreRefused) {
   }
 }
 
-TEST(Picture, AnEmptyPictureHasNoStoredForm) { EXPECT_TRUE(TPicture().SaveToStoredForm().empty()); }

@@ -15,6 +15,6 @@ std::span<const TUnit> PlatformUnits() {
 }
 
 void SysUtils_Initialization() {
-  REGISTER_RESOURCE_STRINGS(SOSError, SInvalidFormat, SRegSetDataFailed, SFCreateErrorEx, SFWriteErrorEx, SIntfCastError,
+  REGISTER_RESOURCE_STRINGS(SOSError, SInvalidFormat, SRegSetDataFailed, SRegDeleteValueFailed, SFCreateErrorEx, SFWriteErrorEx, SIntfCastError,
                             SAbstractError, SIniFileWriteError, SResNotFound, SInvalidImage, SOleError);
 }

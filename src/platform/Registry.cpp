@@ -3,6 +3,7 @@
 #include <vector>
 
 TResourceString SRegSetDataFailed{L"Failed to set data for '%s'"};
+TResourceString SRegDeleteValueFailed{L"Failed to delete value '%s'"};
 
 void TRegistry::SetRootKey(HKEY aRootKey) {
   CloseKey();

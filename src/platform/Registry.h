@@ -9,14 +9,16 @@
 #include "Handles.h"
 #include "SysUtils.h"
 
-// A value that could not be written: "Failed to set data for '%s'", the
-// system's error on the next line, its code kept.
+// A value that could not be written or deleted: "Failed to set data for
+// '%s'" or "Failed to delete value '%s'", the system's error on the next
+// line, its code kept.
 class ERegistryException : public EOSError {
 public:
   using EOSError::EOSError;
 };
 
 extern TResourceString SRegSetDataFailed;
+extern TResourceString SRegDeleteValueFailed;
 
 class TRegistry {
 public:

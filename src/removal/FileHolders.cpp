@@ -3,20 +3,19 @@
 #include <windows.h>
 #include <restartmanager.h>
 
-#include "Handles.h"
+#include "LibrarySearch.h"
 
 namespace {
 
 // The Restart Manager's functions, bound by name: the library is loaded only
-// when a file stays, and by its plain name, which the program's start-up has
-// limited to the system folder (LibrarySearch.h).
+// when a file stays, and from the system folder (LibrarySearch.h).
 class TRestartManager {
 public:
-  TRestartManager() : FLibrary(LoadLibraryW(L"rstrtmgr.dll")) {
-    Bind(FStartSession, "RmStartSession");
-    Bind(FEndSession, "RmEndSession");
-    Bind(FRegisterResources, "RmRegisterResources");
-    Bind(FGetList, "RmGetList");
+  TRestartManager() {
+    FLibrary.Bind(FStartSession, "RmStartSession");
+    FLibrary.Bind(FEndSession, "RmEndSession");
+    FLibrary.Bind(FRegisterResources, "RmRegisterResources");
+    FLibrary.Bind(FGetList, "RmGetList");
   }
   bool Available() const { return FStartSession && FEndSession && FRegisterResources && FGetList; }
 
@@ -30,12 +29,6 @@ public:
   }
 
 private:
-  template <typename TFunction>
-  void Bind(TFunction& aFunction, const char* aName) {
-    aFunction = FLibrary ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(FLibrary.Get(), aName)))
-                         : nullptr;
-  }
-
   std::vector<std::wstring> ListHolders(DWORD aSession, const std::wstring& aPath) const {
     LPCWSTR files[] = {aPath.c_str()};
     if (FRegisterResources(aSession, 1, files, 0, nullptr, 0, nullptr) != ERROR_SUCCESS) return {};
@@ -55,7 +48,7 @@ private:
     return names;
   }
 
-  TOwnedModule FLibrary;
+  TSystemLibrary FLibrary{L"rstrtmgr.dll"};
   decltype(&RmStartSession) FStartSession = nullptr;
   decltype(&RmEndSession) FEndSession = nullptr;
   decltype(&RmRegisterResources) FRegisterResources = nullptr;

@@ -12,8 +12,10 @@
 #include "ProductFixture_test.h"
 #include "ProductRemoval.h"
 #include "ProgramPaths.h"
+#include "Registry.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "UninstallEntry.h"
 
 namespace {
 
@@ -177,6 +179,23 @@ TEST_F(ProductEntry, TheVersionIsTheMainExecutablesFileVersionOrLeftOut) {
     EXPECT_EQ(StoredValue(L"Publisher").Text(), L"ORVANTIS") << "the other details are written all the same";
     EXPECT_EQ(StoredValue(L"NoRepair").Dword(), 1u);
   }
+}
+
+// A version that must go but stays is a failed delete, not a failed write:
+// the key opened here without the right to change it refuses the delete.
+TEST_F(ProductEntry, AStaleVersionThatCannotBeDeletedIsReportedAsAFailedDelete) {
+  WriteProgramViewValue(kProductKey, L"DisplayVersion", L"0.9.0.0");  // and no Pavlar.exe: it must go
+  TRegistry entry(KEY_QUERY_VALUE | KEY_PROGRAM_VIEW);
+  entry.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(entry.OpenKey(kProductKey, false));
+  try {
+    WriteEntryDetails(entry, ProductFolder());
+    ADD_FAILURE() << "no failure";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(e.Message(), EOSError(L"Failed to delete value 'DisplayVersion'", ERROR_ACCESS_DENIED).Message());
+  }
+  EXPECT_EQ(StoredValue(L"DisplayVersion").Text(), L"0.9.0.0");
 }
 
 TEST_F(LockedUninstallKey, RegisteringRaisesTheKeyAndTheSystemsReason) {

@@ -347,6 +347,21 @@ TEST(PrivateFolder, OnlyTheSystemAndTheAdministratorsMayEnterItAndItLiesBesideTh
   const std::vector<std::wstring> folders = PrivateFolders();
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(ExtractFilePath(folders[0]), ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder())));
+  // The folder as made carries that list, not what Program Files passes on
+  // (everyone may read there). Wine keeps of it what Unix permissions hold
+  // (TestSupport.h): the system, and the owner, the one account it runs as.
+  bool isProtected = false;
+  const std::vector<TAccessEntry> stored = AccessEntriesOf(folders[0], isProtected);
+  if (!RunningUnderWine()) {
+    EXPECT_TRUE(isProtected) << "nothing inherited from the Program Files folder";
+  }
+  std::vector<std::wstring> allowed = {L"S-1-5-18", L"S-1-5-32-544"};  // the system, the Administrators group
+  if (RunningUnderWine()) allowed.push_back(ProcessUserSidText());
+  EXPECT_FALSE(stored.empty());
+  for (const TAccessEntry& entry : stored) {
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), entry.Account), allowed.end()) << ToNarrow(entry.Account);
+    EXPECT_EQ(entry.Type, ACCESS_ALLOWED_ACE_TYPE);
+  }
   wchar_t temp[MAX_PATH + 1] = {}, windows[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
   GetWindowsDirectoryW(windows, MAX_PATH + 1);
@@ -501,21 +516,20 @@ TEST_F(Removal, FilesOnlyTheLongPathFormReachesAreRemovedLikeAnyOther) {
 }
 
 // Under Wine the system's own libraries win over one beside a program unless
-// WINEDLLOVERRIDES asks for the other first, as the planting here does.
+// its registry asks for the other first, as the planting here does.
 TEST_F(Removal, ALibraryPlantedBesideTheProgramIsNotLoaded) {
   TTempFolder folder;
   ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), (folder / L"uninstall.exe").c_str(), FALSE));
-  // The removal loads the Restart Manager by name once a file stays.
+  // The removal loads the Restart Manager once a file stays.
   ASSERT_TRUE(
       CopyFileW((TestBinFolder() + L"planted-library.dll").c_str(), (folder / L"rstrtmgr.dll").c_str(), FALSE));
   Install();
   THeldFile holder(ProductFolder() + L"Data\\licenses.db");
-  const wchar_t* overrides = L"WINEDLLOVERRIDES";
-  wchar_t before[256] = {};
-  GetEnvironmentVariableW(overrides, before, 256);
-  SetEnvironmentVariableW(overrides, L"rstrtmgr=n,b;mscoree,mshtml=");
-  DWORD exitCode = RunAndWait(L"\"" + folder / L"uninstall.exe\"");
-  SetEnvironmentVariableW(overrides, before[0] ? before : nullptr);
+  DWORD exitCode = 0;
+  {
+    TNativeLibraryFirst planting(L"uninstall.exe", L"rstrtmgr");
+    exitCode = RunAndWait(L"\"" + folder / L"uninstall.exe\"");
+  }
 
   EXPECT_EQ(exitCode, 3010u);
   EXPECT_FALSE(FileExists(folder / L"rstrtmgr.dll.loaded"));

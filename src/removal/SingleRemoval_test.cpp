@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Handles.h"
+#include "ProductFixture_test.h"
+#include "ScopeExit.h"
 #include "SingleRemoval.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -33,10 +35,13 @@ TEST(SingleRemoval, NoObjectUnderAnyNameKeepsARemovalFromRunning) {
   struct TCase {
     const char* Kind;
     const wchar_t* Name;
+    // The real program removes the installed product under the object, where
+    // earlier releases ended every removal with 1603 and touched nothing.
+    bool WholeRemoval = false;
   };
   const TCase cases[] = {
       {"mutex", L"Global\\Corvane Suite removal"},  // held, as a run of earlier releases held it
-      {"event", L"Global\\Corvane Suite removal"},
+      {"event", L"Global\\Corvane Suite removal", true},
       {"semaphore", L"Global\\Corvane Suite removal"},
       {"mutex", L"Local\\Corvane Suite removal"},
       {"event", L"Global\\Corvane Suite removal.lock"},
@@ -49,6 +54,13 @@ TEST(SingleRemoval, NoObjectUnderAnyNameKeepsARemovalFromRunning) {
     if (std::string(c.Kind) == "semaphore") object.Reset(CreateSemaphoreW(nullptr, 0, 1, c.Name));
     ASSERT_TRUE(object);
     EXPECT_EQ(RunAndWait(Probe(L"/quiet")), 0u);
+    if (c.WholeRemoval) {
+      CleanProduct();
+      TScopeExit clean([] { CleanProduct(); });
+      InstallProduct();
+      EXPECT_EQ(RunAndWait(L"\"" + ProductFolder() + L"uninstall.exe\" /quiet"), 0u);
+      ExpectProductGone();
+    }
   }
 
   // What an ordinary user can do with the lock file itself: open it for its

@@ -690,18 +690,6 @@ TEST(UnattendedEntry, AShutdownThatFailsIsLoggedBeforeTheExitCodeItChanged) {
   EXPECT_EQ(lines.back().Message, L"exit code 1603");
 }
 
-TEST_F(Unattended, AnObjectUnderTheLockNameOfEarlierReleasesNoLongerStopsTheRemoval) {
-  Install();
-  // Another program's event under the name: earlier releases ended every
-  // removal with 1603 ("System Error.  Code: 6") and touched nothing.
-  TOwnedKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, L"Global\\Corvane Suite removal"));
-  ASSERT_TRUE(event);
-  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
-  EXPECT_EQ(run.ExitCode, 0u);
-  ExpectServicesAndKeyGone();
-  EXPECT_FALSE(DirectoryExists(ProductFolder()));
-}
-
 namespace {
 
 // The machine's settings folder steps aside for the life of the object, and

@@ -51,7 +51,7 @@ void WriteEntryDetails(TRegistry& aEntry, const std::wstring& aProductFolder) {
     aEntry.WriteString(L"DisplayVersion", version);
   } else if (!aEntry.DeleteValue(L"DisplayVersion")) {
     const DWORD error = GetLastError();
-    throw ERegistryException(Format(SRegSetDataFailed.c_str(), {std::wstring(L"DisplayVersion")}), error);
+    throw ERegistryException(Format(SRegDeleteValueFailed.c_str(), {std::wstring(L"DisplayVersion")}), error);
   }
   aEntry.WriteString(L"Publisher", rs_setup_Publisher.str());
   aEntry.WriteString(L"InstallLocation", aProductFolder);

@@ -15,7 +15,8 @@ class TRegistry;
 // in "\") as it is now. "DisplayVersion" is left out, and one an earlier
 // registration wrote is deleted, when the folder's main executable has no
 // version. Raises ERegistryException with the value's name and the system's
-// reason when a value cannot be written; the values before it stay written.
+// reason when a value cannot be written, or the stale version deleted; the
+// values before it stay written.
 void WriteEntryDetails(TRegistry& aEntry, const std::wstring& aProductFolder);
 
 // The fixed version record's file version of aFile as "a.b.c.d"; empty for a

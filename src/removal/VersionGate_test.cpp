@@ -97,3 +97,37 @@ TEST_F(VersionGate, EndsTheRunAtOnceOnlyForACurrentProductAndAProgramNotNamedUni
     DeleteProductKey();
   }
 }
+
+// The gate reads versions through the system's version library. A copy run
+// as the product's setup may lie in a folder others write to; a library
+// planted there under that library's name must not run in it. Wine takes its
+// own libraries first unless its registry says otherwise, as the test has it
+// say. Wine's own user32 imports the version library and takes it from the
+// program's folder before any code of the program runs (Windows maps its
+// known libraries' imports from the system folder), so under Wine the planted
+// file is loaded whatever the program does; what the test holds there is
+// that the program reads the versions through the system's library all the
+// same: with the planted one, the older installed version would read as 0,
+// or the program would end at its first call into it.
+TEST_F(VersionGate, AVersionLibraryPlantedBesideTheSetupIsNotUsed) {
+  TTempFolder folder;
+  const std::wstring program = folder / L"setup.exe";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"Pavlar.exe").c_str(), (folder / L"Pavlar.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW((TestBinFolder() + L"planted-library.dll").c_str(), (folder / L"version.dll").c_str(), FALSE));
+  TStandInService service(L"standin-1.2.3.4.exe", L"");  // older than the 1.0.5.0 beside: the removal runs
+  WriteEntry();
+
+  TRunOutcome outcome;
+  {
+    TNativeLibraryFirst planting(L"setup.exe", L"version");
+    outcome = RunWatched(L"\"" + program + L"\" /CheckVersionBeforeInstall");
+  }
+  EXPECT_EQ(outcome.ExitCode, 0u);
+  EXPECT_TRUE(outcome.ShowedWindow);
+  EXPECT_FALSE(ProductKeyExists()) << "the versions were read and compared: the removal ran";
+  if (!RunningUnderWine()) {
+    EXPECT_FALSE(FileExists(folder / L"version.dll.loaded")) << "the planted library ran";
+  }
+}

@@ -13,6 +13,7 @@
 #include "Retry.h"
 #include "SysUtils.h"
 #include "uSetup.h"
+#include "uVersionInfo.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ bool WaitingMayClear(DWORD aErrorCode) { return aErrorCode > ERROR_FILE_NOT_FOUN
 
 // The fixed part of the file's version resource; false when there is none.
 bool ReadFixedVersion(const std::wstring& aFileName, VS_FIXEDFILEINFO& aInfo) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(aFileName.c_str(), &ignored);
-  if (size == 0) return false;
-  std::vector<BYTE> data(size);
-  if (!GetFileVersionInfoW(aFileName.c_str(), 0, size, data.data())) return false;
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-      length < sizeof(VS_FIXEDFILEINFO))
-    return false;
+  const TVersionInfo info(aFileName);
+  const VS_FIXEDFILEINFO* fixed = info.FixedFileInfo();
+  if (!fixed) return false;
   aInfo = *fixed;
   return true;
 }

@@ -189,19 +189,25 @@ TServiceState TServiceControl::GetState() {
   return LiveState();
 }
 
+const TWaitClock& SystemWaitClock() {
+  static const TWaitClock clock{[] { return GetTickCount64(); }, [](DWORD aMilliseconds) { Sleep(aMilliseconds); }};
+  return clock;
+}
+
 TPendingOutcome WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
-                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus) {
+                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus,
+                               const TWaitClock& aClock) {
   aStatus = aQuery();
-  ULONGLONG progressAt = GetTickCount64();
+  ULONGLONG progressAt = aClock.Now();
   while (aPending(aStatus.dwCurrentState)) {
-    if (GetTickCount64() >= aDeadline) return poTooLong;
-    Sleep(ServiceStatePollMs);
+    if (aClock.Now() >= aDeadline) return poTooLong;
+    aClock.Pause(ServiceStatePollMs);
     const SERVICE_STATUS now = aQuery();
     const bool progress = now.dwCurrentState != aStatus.dwCurrentState || now.dwCheckPoint != aStatus.dwCheckPoint;
     aStatus = now;
     if (progress)
-      progressAt = GetTickCount64();
-    else if (GetTickCount64() - progressAt >= aWaitCeilingMs)
+      progressAt = aClock.Now();
+    else if (aClock.Now() - progressAt >= aWaitCeilingMs)
       return poNoProgress;
   }
   return poSettled;
@@ -226,10 +232,13 @@ void TServiceControl::WaitWhilePending(TServiceState aPending) {
   // A state that reads otherwise (ssUnknown when the status cannot be read)
   // ends the wait.
   auto pending = [aPending](DWORD aState) { return ServiceStateOf(aState) == aPending; };
-  const TPendingOutcome outcome = WaitOutPending(query, pending, FWaitCeilingMs, GetTickCount64() + FWaitLimitMs, status);
+  // The installer waits as the service control manager does, as long as the
+  // service shows progress; only a service that stops progressing is given
+  // up on (ServiceWaitLimitMs is the removal's).
+  const TPendingOutcome outcome =
+      WaitOutPending(query, pending, FWaitCeilingMs, NoServiceWaitDeadline, status, FWaitClock);
   if (outcome != poSettled)
-    throw Exception(ServiceNotRespondingText(FName, status.dwCurrentState, outcome,
-                                             outcome == poTooLong ? FWaitLimitMs : FWaitCeilingMs));
+    throw Exception(ServiceNotRespondingText(FName, status.dwCurrentState, outcome, FWaitCeilingMs));
 }
 
 void TServiceControl::WaitForStart() {

@@ -46,18 +46,31 @@ constexpr uintptr_t NoServiceHandle = UINTPTR_MAX;
 // How long a service may stay in a pending state without showing progress
 // before the waits give up.
 constexpr DWORD ServiceWaitCeilingMs = 30000;
-// How long the waits on one service may take in all, however steadily it
-// shows progress: a service that keeps advancing its checkpoint without ever
-// settling would otherwise hold the run for good. Two minutes leave a server
-// that reports its progress four times the longest quiet spell allowed above,
-// and keep a deployment tool's run within a bound it can plan for.
+// How long the removal's waits on one service may take in all, however
+// steadily it shows progress: a service that keeps advancing its checkpoint
+// without ever settling would otherwise hold the run for good. Two minutes
+// leave a server that reports its progress four times the longest quiet spell
+// allowed above, and keep a deployment tool's run within a bound it can plan
+// for. The toolkit's own waits (TServiceControl) have no such limit: the
+// installer starts and stops a server that may take longer while it shows
+// progress, as the service control manager itself allows.
 constexpr DWORD ServiceWaitLimitMs = 120000;
+// A deadline that never comes: the wait ends only by the rule's ceiling.
+constexpr ULONGLONG NoServiceWaitDeadline = ~0ULL;
 
 // How often a wait on a service reads its state again.
 constexpr DWORD ServiceStatePollMs = 20;
 // After a stop: the service has reported stopped, but its process may still
 // be letting go of its files, which callers delete next.
 constexpr DWORD ServiceAfterStopPauseMs = 100;
+
+// The time the waits on a service read, and their pause between two reads:
+// GetTickCount64 and Sleep, unless a test hands in its own.
+struct TWaitClock {
+  std::function<ULONGLONG()> Now;
+  std::function<void(DWORD)> Pause;
+};
+const TWaitClock& SystemWaitClock();
 
 // How a wait on a pending service ended.
 enum TPendingOutcome {
@@ -72,13 +85,15 @@ enum TPendingOutcome {
 // aWaitCeilingMs may pass between two changes, whatever the hint says: a hint
 // may be 0 or hours long, and the caller is a person watching. A service that
 // keeps its own hints (30 s or less) is thus never cut short by that rule; the
-// wait ends all the same once GetTickCount64 reaches aDeadline.
+// wait ends all the same once aClock reaches aDeadline (NoServiceWaitDeadline:
+// never).
 //
 // Reads the status with aQuery, and again every ServiceStatePollMs while
 // aPending holds for its current state; aStatus holds the last status read.
 // A service that no longer reads pending has settled, whatever the time.
 TPendingOutcome WaitOutPending(const std::function<SERVICE_STATUS()>& aQuery, const std::function<bool(DWORD)>& aPending,
-                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus);
+                               DWORD aWaitCeilingMs, ULONGLONG aDeadline, SERVICE_STATUS& aStatus,
+                               const TWaitClock& aClock = SystemWaitClock());
 // The message for a wait given up on: a service that stayed in aPendingState
 // (SERVICE_STOP_PENDING...) with no progress for aMilliseconds
 // (rs_err_ServiceNotResponding), or that was still in it after aMilliseconds
@@ -151,10 +166,9 @@ public:
   void SetParamsInstallAdv(const std::wstring& Value) { FParamsInstallAdv = Value; }
 
   // Seams for tests that cannot spend the whole ServiceWaitCeilingMs on a
-  // service that makes no progress, or ServiceWaitLimitMs on one that never
-  // settles. The limit holds for each wait on its own.
+  // service that makes no progress, or minutes on one that keeps progressing.
   void SetWaitCeiling(DWORD aMilliseconds) { FWaitCeilingMs = aMilliseconds; }
-  void SetWaitLimit(DWORD aMilliseconds) { FWaitLimitMs = aMilliseconds; }
+  void SetWaitClock(TWaitClock aClock) { FWaitClock = std::move(aClock); }
 
   // The handles as numbers, NoServiceHandle when none is held. They mirror the
   // owners below, which release them on every path.
@@ -179,7 +193,8 @@ private:
   // The main service's status and state as the system reports them now.
   TServiceState LiveState(SERVICE_STATUS& aStatus);
   TServiceState LiveState();
-  // Waits while the state reads aPending and the service shows progress.
+  // Waits while the state reads aPending and the service shows progress, for
+  // as long as it does (no overall limit).
   void WaitWhilePending(TServiceState aPending);
   void SetServiceHandle(SC_HANDLE aHandle);
   void SetSentinelHandle(SC_HANDLE aHandle);
@@ -195,5 +210,5 @@ private:
   TOwnedServiceHandle FService;
   TOwnedServiceHandle FSentinel;
   DWORD FWaitCeilingMs = ServiceWaitCeilingMs;
-  DWORD FWaitLimitMs = ServiceWaitLimitMs;
+  TWaitClock FWaitClock = SystemWaitClock();
 };

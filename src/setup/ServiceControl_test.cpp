@@ -347,21 +347,51 @@ TEST(ServiceControl, WaitsAsLongAsThePendingServiceShowsProgress) {
   EXPECT_EQ(control.State(), ssStoped);
 }
 
-TEST(ServiceControl, StopGivesUpOnAServiceThatProgressesWithoutEnd) {
-  // Checkpoints every 250 ms for ten minutes: no quiet spell ever reaches the
-  // ceiling of 1 s, so only the overall limit of 2 s ends the wait.
-  TStandInService service(MainExe, UniqueServiceName(L"EndlessStop"), L"/slowstop:600000");
-  ASSERT_TRUE(StartServiceAndWait(service.Name()));
-  TServiceControl control;
-  control.SetWaitCeiling(1000);
-  control.SetWaitLimit(2000);
-  control.SetName(service.Name());
+namespace {
 
-  TRaisedError raised = RaisedError([&] { control.Stop(); });
-  EXPECT_EQ(raised.Kind, TRaisedError::rkPlain);
-  EXPECT_EQ(raised.Message,
-            L"Служба " + service.Name() + L" не отвечает: состояние «ожидает остановки» длится дольше 2 с.");
-  EXPECT_EQ(control.State(), ssStopPending);
+// A test double of the waits' clock: each pause between two reads of the
+// state lasts its 20 ms of real time, so that the service gets on, but passes
+// five seconds on this clock. A few seconds of a real service then stand for
+// minutes of waiting.
+struct TFastClock {
+  ULONGLONG Now = 0;
+  TWaitClock Clock() {
+    return {[this] { return Now; }, [this](DWORD aMilliseconds) {
+              Sleep(aMilliseconds);
+              Now += 5000;
+            }};
+  }
+};
+
+}  // namespace
+
+// The installer's starts and stops wait as the service control manager does:
+// a server that keeps showing progress is not cut short, however long it
+// takes (the removal's two-minute limit is not the toolkit's).
+TEST(ServiceControl, StartAndStopWaitAsLongAsTheServiceShowsProgress) {
+  const struct {
+    const wchar_t* Behaviour;  // checkpoints every 250 ms for 3 s
+    bool Start;
+  } cases[] = {{L"/slowstart:3000", true}, {L"/slowstop:3000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Behaviour));
+    TStandInService service(MainExe, UniqueServiceName(L"Slow"), c.Behaviour);
+    if (!c.Start) {
+      ASSERT_TRUE(StartServiceAndWait(service.Name()));
+    }
+    TServiceControl control;
+    TFastClock clock;
+    control.SetWaitClock(clock.Clock());
+    control.SetWaitCeiling(100000);  // 250 ms between checkpoints: at most some 60 s on this clock
+    control.SetName(service.Name());
+
+    if (c.Start)
+      control.Start();
+    else
+      control.Stop();
+    EXPECT_GT(clock.Now, ULONGLONG{ServiceWaitLimitMs}) << "the wait lasted longer than the removal's limit";
+    EXPECT_EQ(control.State(), c.Start ? ssRunning : ssStoped);
+  }
 }
 
 TEST(ServiceControl, StartGivesUpOnAServiceStuckInStartPending) {

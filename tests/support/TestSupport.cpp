@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -13,6 +15,70 @@
 #include "SysUtils.h"
 
 std::wstring TestBinFolder() { return ExtractFilePath(FullModuleFileName()); }
+
+namespace {
+
+std::wstring SidText(PSID aSid) {
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(aSid, &text)) return L"?";
+  TOwnedLocalMemory owner(text);
+  return text;
+}
+
+}  // namespace
+
+TNativeLibraryFirst::TNativeLibraryFirst(const std::wstring& aProgram, const std::wstring& aLibrary)
+    : FKey(L"Software\\Wine\\AppDefaults\\" + aProgram + L"\\DllOverrides"), FLibrary(aLibrary) {
+  TOwnedKey key;
+  const wchar_t order[] = L"native,builtin";
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, FKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key.Get(), FLibrary.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof(order)),
+            ERROR_SUCCESS);
+}
+
+TNativeLibraryFirst::~TNativeLibraryFirst() { RegDeleteKeyValueW(HKEY_CURRENT_USER, FKey.c_str(), FLibrary.c_str()); }
+
+std::vector<TAccessEntry> AccessEntriesOf(PSECURITY_DESCRIPTOR aDescriptor, bool& aProtected) {
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  aProtected = aDescriptor && GetSecurityDescriptorControl(aDescriptor, &control, &revision) &&
+               (control & SE_DACL_PROTECTED);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  if (aDescriptor) {
+    EXPECT_TRUE(GetSecurityDescriptorDacl(aDescriptor, &present, &list, &defaulted));
+  }
+  std::vector<TAccessEntry> entries;
+  for (DWORD i = 0; present && list && i < list->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* entry = nullptr;
+    if (GetAce(list, i, reinterpret_cast<void**>(&entry)))
+      entries.push_back({entry->Header.AceType, entry->Header.AceFlags, entry->Mask, SidText(&entry->SidStart)});
+  }
+  return entries;
+}
+
+std::vector<TAccessEntry> AccessEntriesOf(const std::wstring& aPath, bool& aProtected) {
+  aProtected = false;
+  TOwnedKernelHandle object(CreateFileW(aPath.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  EXPECT_TRUE(object) << ToNarrow(aPath);
+  TOwnedLocalMemory descriptor;
+  EXPECT_EQ(GetSecurityInfo(object.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                            descriptor.Put()),
+            static_cast<DWORD>(ERROR_SUCCESS))
+      << ToNarrow(aPath);
+  return AccessEntriesOf(descriptor.Get(), aProtected);
+}
+
+std::wstring ProcessUserSidText() {
+  TOwnedKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return L"?";
+  alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), TokenUser, buffer, sizeof(buffer), &size)) return L"?";
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
 
 TTempFolder::TTempFolder() {
   wchar_t temp[MAX_PATH + 1];

@@ -31,6 +31,42 @@ private:
   std::wstring FPath;
 };
 
+// Wine told to prefer a library of aLibrary's name ("version") found beside
+// the program aProgram ("setup.exe") over its own, as Windows would take it,
+// for the runs of that program while the object lives. Wine reads the
+// setting from its registry (an application's "DllOverrides"); a
+// WINEDLLOVERRIDES set by a Windows program does not reach the programs it
+// starts. Fails the test when the setting cannot be written.
+class TNativeLibraryFirst {
+public:
+  TNativeLibraryFirst(const std::wstring& aProgram, const std::wstring& aLibrary);
+  ~TNativeLibraryFirst();
+  TNativeLibraryFirst(const TNativeLibraryFirst&) = delete;
+  TNativeLibraryFirst& operator=(const TNativeLibraryFirst&) = delete;
+
+private:
+  std::wstring FKey;
+  std::wstring FLibrary;
+};
+
+// One entry of an access list as the system keeps it.
+struct TAccessEntry {
+  BYTE Type;  // ACCESS_ALLOWED_ACE_TYPE...
+  BYTE Flags;
+  ACCESS_MASK Mask;
+  std::wstring Account;  // "S-1-..."
+};
+// The access list of a security descriptor, and whether it is protected from
+// what a folder passes on.
+std::vector<TAccessEntry> AccessEntriesOf(PSECURITY_DESCRIPTOR aDescriptor, bool& aProtected);
+// The same of a file or folder as the system keeps it, read through a handle
+// with GetSecurityInfo. Fails the test when it cannot be read. (Wine keeps
+// an access list only as the file's Unix permissions: it reads back entries
+// for the system, the file's owner and everyone, and no protected mark.)
+std::vector<TAccessEntry> AccessEntriesOf(const std::wstring& aPath, bool& aProtected);
+// "S-1-..." of the user who runs this test.
+std::wstring ProcessUserSidText();
+
 // Writes aContent as the whole file, creating missing folders.
 void WriteTextFile(const std::wstring& aPath, const std::string& aContent);
 std::string ReadTextFile(const std::wstring& aPath);

@@ -24,14 +24,15 @@ struct TBehaviour {
   bool StopPending = false;  // a stop request leaves the service in stop-pending for good
   DWORD SlowStopMs = 0;      // a stop takes this long, with advancing checkpoints
   bool StartPending = false; // never gets past start-pending
+  DWORD SlowStartMs = 0;     // a start takes this long, with advancing checkpoints
   bool FailStart = false;    // reports stopped, with an error, once the manager has judged the start
   bool ExitEarly = false;    // the process ends before it connects to the manager at all
   std::wstring HoldPath;     // kept open without delete sharing while the process lives
   DWORD LingerMs = 0;        // the process stays this long after reporting stopped
 };
 
-constexpr DWORD SlowStopStepMs = 250;
-constexpr DWORD SlowStopWaitHintMs = 1000;
+constexpr DWORD SlowStepMs = 250;
+constexpr DWORD SlowWaitHintMs = 1000;
 constexpr DWORD PendingWaitHintMs = 2000;
 constexpr DWORD StandInFailure = 42;  // service-specific exit code of "/failstart", exit code of "/exitearly"
 // How often "/failstart" asks for the manager's start lock (about 3 s each)
@@ -121,6 +122,7 @@ TBehaviour ParseBehaviour(const std::vector<std::wstring>& aArguments) {
     else if (IsSwitch(argument, L"stoppending")) behaviour.StopPending = true;
     else if (IsValueSwitch(argument, L"slowstop", value)) behaviour.SlowStopMs = ToMs(value);
     else if (IsSwitch(argument, L"startpending")) behaviour.StartPending = true;
+    else if (IsValueSwitch(argument, L"slowstart", value)) behaviour.SlowStartMs = ToMs(value);
     else if (IsSwitch(argument, L"failstart")) behaviour.FailStart = true;
     else if (IsSwitch(argument, L"exitearly")) behaviour.ExitEarly = true;
     else if (IsValueSwitch(argument, L"hold", value)) behaviour.HoldPath = value;
@@ -218,13 +220,17 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     return;
   }
   if (GBehaviour.StartPending) Sleep(INFINITE);
+  for (DWORD waited = 0, checkPoint = 1; waited < GBehaviour.SlowStartMs; waited += SlowStepMs) {
+    Sleep(SlowStepMs);
+    Report(SERVICE_START_PENDING, ++checkPoint, SlowWaitHintMs);
+  }
   Report(SERVICE_RUNNING);
   WaitForSingleObject(GStopRequested.Get(), INFINITE);
   if (GBehaviour.StopPending) Sleep(INFINITE);
   DWORD checkPoint = 1;
-  for (DWORD waited = 0; waited < GBehaviour.SlowStopMs; waited += SlowStopStepMs) {
-    Sleep(SlowStopStepMs);
-    Report(SERVICE_STOP_PENDING, ++checkPoint, SlowStopWaitHintMs);
+  for (DWORD waited = 0; waited < GBehaviour.SlowStopMs; waited += SlowStepMs) {
+    Sleep(SlowStepMs);
+    Report(SERVICE_STOP_PENDING, ++checkPoint, SlowWaitHintMs);
   }
   Report(SERVICE_STOPPED);
 }
