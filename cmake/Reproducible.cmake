@@ -10,8 +10,8 @@ add_compile_options(
   "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>"
   "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
 
-# No link time in the PE header: the stamp is zero. The linker leaves the
-# header's checksum at zero as well, which Windows checks only for drivers.
+# No link time in the PE header: the stamp is zero. (The header's checksum,
+# which the linker fills in, follows from the bytes alone.)
 add_link_options(-Wl,--no-insert-timestamp)
 
 # Libraries without the members' times, owners and modes.

@@ -33,7 +33,7 @@ for form in "${forms[@]}"; do
   fi
   # The checkout's path is the same in both builds, so only a build on
   # another machine would show it in the sums: it is looked for here.
-  if strings -a "$first/bin/uninstall.exe" | grep -F "$root"; then
+  if { strings -a "$first/bin/uninstall.exe"; strings -a -el "$first/bin/uninstall.exe"; } | grep -F "$root"; then
     echo "$form: the program holds the path of the folder it was built in (above)" >&2
     status=1
   fi
