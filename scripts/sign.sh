@@ -50,12 +50,15 @@ done
 # environment it is written to a private one, removed however the script ends.
 work=$(umask 077 && mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# (osslsigncode reads no empty password from a file: a PKCS#12 file without
+# one is opened without the option.)
+password=()
 if [[ -n "${UNINSTALL_SIGN_PASSWORD_FILE:-}" ]]; then
   [[ -r "$UNINSTALL_SIGN_PASSWORD_FILE" ]] || { echo "sign.sh: the password file $UNINSTALL_SIGN_PASSWORD_FILE cannot be read" >&2; exit 1; }
-  password_file=$UNINSTALL_SIGN_PASSWORD_FILE
-else
-  password_file="$work/password"
-  (umask 077 && printf '%s' "${UNINSTALL_SIGN_PASSWORD:-}" >"$password_file")
+  password=(-readpass "$UNINSTALL_SIGN_PASSWORD_FILE")
+elif [[ -n "${UNINSTALL_SIGN_PASSWORD:-}" ]]; then
+  (umask 077 && printf '%s' "$UNINSTALL_SIGN_PASSWORD" >"$work/password")
+  password=(-readpass "$work/password")
 fi
 
 for file in "${files[@]}"; do
@@ -64,7 +67,7 @@ for file in "${files[@]}"; do
   if ! osslsigncode remove-signature -in "$file" -out "$unsigned" >/dev/null 2>&1; then
     cp "$file" "$unsigned"
   fi
-  if ! osslsigncode sign -pkcs12 "$UNINSTALL_SIGN_PKCS12" -readpass "$password_file" -h sha256 \
+  if ! osslsigncode sign -pkcs12 "$UNINSTALL_SIGN_PKCS12" "${password[@]}" -h sha256 \
       -n "Uninstall" "${timestamp[@]}" -in "$unsigned" -out "$signed" >"$work/log" 2>&1; then
     echo "sign.sh: $file could not be signed:" >&2
     cat "$work/log" >&2
