@@ -11,6 +11,7 @@ log="$root/build/setup.log"
 packages=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 mingw-w64-tools googletest wine wine64 xvfb xauth imagemagick procps
   fonts-wine  # Tahoma and Tahoma Bold, which the windows are drawn with (scripts/wine-env.sh)
+  osslsigncode openssl  # signing the program, and the signing test's throwaway certificate
   wine32:i386)  # Wine's 32-bit half, with the i386 libraries it depends on
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo=sudo

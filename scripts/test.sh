@@ -60,3 +60,8 @@ if [[ $twin == x64 ]]; then
   prepare_prefix
   (cd "$root/build/x64" && ctest --output-on-failure -R '^demo_removal$')
 fi
+
+# The program builds to the same bytes twice, in both forms.
+echo "== uninstall.exe builds reproducibly"
+end_prefix
+"$root/scripts/reproduce.sh"

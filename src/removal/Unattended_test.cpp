@@ -549,8 +549,8 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   EXPECT_LE(TimeKey(started.Local), TimeKey(after)) << ToNarrow(start);
   EXPECT_EQ(started.OffsetMinutes, LocalOffsetMinutes()) << ToNarrow(start);
   EXPECT_EQ(lines[0].Time.substr(0, 2), Format(L"%.2d", {started.Local.wDay})) << "the time column, as it was";
-  EXPECT_EQ(start.find(TestBinFolder() + L"uninstall.exe, version 1.0.0.0; arguments: \"/CheckVersionBeforeInstall\" "
-                                         L"\"/log\" \"" + log + L"\"; user: "),
+  EXPECT_EQ(start.find(TestBinFolder() + L"uninstall.exe, version " + UNINSTALL_VERSION +
+                       L"; arguments: \"/CheckVersionBeforeInstall\" \"/log\" \"" + log + L"\"; user: "),
             28u)
       << ToNarrow(start);
   EXPECT_NE(start.find(L"; administrator rights: yes; language: 1049"), std::wstring::npos) << ToNarrow(start);
