@@ -7,12 +7,12 @@
 // into its private folder.
 #include <exception>
 
-#include "Entry.h"
 #include "Leftovers.h"
 #include "LongPaths.h"
 #include "PrivateFolder.h"
 #include "ProductRemains.h"
 #include "ProductRemoval.h"
+#include "Removal.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
 #include "ScopeExit.h"
