@@ -11,10 +11,11 @@
 #include "BaseLogFile.h"
 #include "DefaultLanguage.h"
 #include "Dialogs.h"
+#include "ExitCodes.h"
 #include "LangTranslator.h"
 #include "OutsideProductFolder.h"
-#include "ProductRemoval.h"
 #include "ProgramUnits.h"
+#include "Removal.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
 #include "RemovalWorker.h"
@@ -167,6 +168,8 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
 }
 
 }  // namespace
+
+int RunEntry() { return RunEntry(RemoveProductAndEntry); }
 
 int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
   const TRunOptions options = ReadRunOptions();

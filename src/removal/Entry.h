@@ -7,34 +7,8 @@
 
 #include "RemovalOutcome.h"
 
-// The exit codes, those of Windows' own installer where one fits, since the
-// deployment tools that start the program read them the same way.
-// A completed removal, nothing installed, the version gate's early exit, or "/?".
-inline constexpr int kExitSuccess = 0;
-// A fatal error during removal.
-inline constexpr int kExitFailure = 1603;
-// Another removal is running (ERROR_INSTALL_ALREADY_RUNNING).
-inline constexpr int kExitAnotherRemoval = 1618;
-// The log file cannot be opened or written (ERROR_INSTALL_LOG_FAILURE).
-inline constexpr int kExitLogFailure = 1622;
-// The run lacks administrator rights. The installer's "forbidden by system
-// policy, contact your administrator" (ERROR_INSTALL_PACKAGE_REJECTED): it
-// tells a tool that this account may not do it, so trying again the same way
-// is useless, and it cannot be mistaken for a failure halfway through (1603).
-inline constexpr int kExitNoAdministratorRights = 1625;
-// A switch used wrongly (ERROR_INVALID_PARAMETER).
-inline constexpr int kExitBadSwitch = 87;
-// The removal is done but a restart finishes it (ERROR_SUCCESS_REBOOT_REQUIRED).
-inline constexpr int kExitRestartRequired = 3010;
-
-
-// The removal itself, its steps in order in RemovalRun.cpp: RemoveProduct,
-// what stays for the restart, RegisterUninstall(false), the check that nothing
-// of the product remains, then the uninstaller's own file and the emptied
-// product folder. Raises, its message ending with what remains, when a part
-// could not be taken off.
-TRemovalOutcome RemoveProductAndEntry();
-
-// Runs the units' start-up, the entry's steps and the units' shutdown, and
-// returns one of the exit codes above.
-int RunEntry(const std::function<TRemovalOutcome()>& aRemoval = RemoveProductAndEntry);
+// Runs the units' start-up, the entry's steps with the removal of Removal.h,
+// and the units' shutdown, and returns one of the exit codes of ExitCodes.h.
+int RunEntry();
+// The same with aRemoval in the removal's place.
+int RunEntry(const std::function<TRemovalOutcome()>& aRemoval);

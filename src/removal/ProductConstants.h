@@ -9,7 +9,8 @@ inline constexpr const wchar_t* kProductFolder = L"Keepcase\\";
 inline constexpr const wchar_t* kProductFiles[] = {L"Keepcase\\Pavlar.exe", L"Keepcase\\PavlarSentinel.exe",
                                                    L"Keepcase\\libeay32.dll", L"Keepcase\\ssleay32.dll"};
 inline constexpr const wchar_t* kFolderMask = L"*.*";
-inline constexpr const wchar_t* kUninstallerFile = L"Keepcase\\uninstall.exe";
+// The uninstaller's program file, inside the product folder.
+inline constexpr const wchar_t* kUninstallerFile = L"uninstall.exe";
 inline constexpr const wchar_t* kServerExecutable = L"Pavlar.exe";
 inline constexpr const wchar_t* kUninstallerBaseName = L"uninstall";
 

@@ -10,7 +10,6 @@
 #include "LongPaths.h"
 #include "MachineView.h"
 #include "ProductConstants.h"
-#include "ProductRemoval.h"
 #include "ServiceRemoval.h"
 #include "SysUtils.h"
 #include "uSetupFunc.h"
@@ -42,19 +41,20 @@ bool FolderRemains(const std::wstring& aFolder, const TRemovalOutcome& aOutcome,
 
 }  // namespace
 
-std::vector<std::wstring> RemainingParts(const TRemovalOutcome& aOutcome, const std::vector<std::wstring>& aKeep) {
+std::vector<std::wstring> RemainingParts(const TProduct& aProduct, const TRemovalOutcome& aOutcome,
+                                         const std::vector<std::wstring>& aKeep) {
   std::vector<std::wstring> parts;
   const std::vector<std::wstring>& pending = aOutcome.ServicesDeletedAtRestart;
   // A listed service counts unless the run found it marked for deletion; no
   // waiting here: a service that goes on its own has had its time. Only the
   // others are asked about: listed or not, a marked one is no part.
   std::vector<std::wstring> unmarked;
-  for (const wchar_t* service : {kMainServiceName, kSentinelServiceName})
+  for (const std::wstring& service : aProduct.Services)
     if (std::find(pending.begin(), pending.end(), service) == pending.end()) unmarked.push_back(service);
   for (const std::wstring& service : ServicesStillListed(unmarked))
     parts.push_back(Format(rs_setup_RemainsService.c_str(), {service}));
-  const std::wstring folder = ProductFolder();
-  if (FolderRemains(ExtendedLengthPath(folder), aOutcome, aKeep)) parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {folder}));
+  if (FolderRemains(aProduct.Folder, aOutcome, aKeep))
+    parts.push_back(Format(rs_setup_RemainsFolder.c_str(), {aProduct.FolderShown}));
   if (ProductKeyExists())
     parts.push_back(Format(rs_setup_RemainsKey.c_str(), {std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey}));
   return parts;

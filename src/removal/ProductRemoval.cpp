@@ -20,11 +20,6 @@
 
 namespace {
 
-// Built afresh at every use: the folder is whatever the system says now. The
-// real Program Files folder or none: a "Keepcase" folder in a stand-in for it
-// is somebody else's.
-std::wstring ProgramFiles() { return GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES_OF_PROGRAM); }
-
 // The services that the manager drops at the next restart.
 void LogServicesLeft(const TRemovalOutcome& aOutcome) {
   for (const std::wstring& service : aOutcome.ServicesDeletedAtRestart)
@@ -38,8 +33,6 @@ constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFo
 
 }  // namespace
 
-std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
-
 // Each part is taken off when it is found, whatever became of the others: an
 // earlier run that stopped half-way, or an administrator, may have left any of
 // them. The service pair's own controller answers "not installed" as soon as
@@ -48,42 +41,40 @@ std::wstring ProductFolder() { return ProgramFiles() + kProductFolder; }
 //
 // The uninstaller's own file and language folder stay until the removal has
 // succeeded (UninstallerRemoval.h).
-TRemovalOutcome RemoveProduct(const std::wstring& aFolder, const TUninstallerParts& aUninstaller) {
+TRemovalOutcome RemoveProduct(const TProduct& aProduct) {
   ReportRemovalStep(rsStopServices);
-  LogServiceStates(L"before stop and delete");
-  const std::vector<std::wstring> services = {kMainServiceName, kSentinelServiceName};
+  LogServiceStates(aProduct.Services, L"before stop and delete");
   try {
-    StopAndDeleteServices(services);
+    StopAndDeleteServices(aProduct.Services);
   } catch (...) {
-    LogServiceStates(L"after the failed stop and delete");
+    LogServiceStates(aProduct.Services, L"after the failed stop and delete");
     throw;
   }
-  LogServiceStates(L"after stop and delete");
+  LogServiceStates(aProduct.Services, L"after stop and delete");
   ReportRemovalStep(rsDeleteFiles);
-  DeleteProductFiles();
+  DeleteProductFiles(aProduct.Files);
   ReportRemovalStep(rsRemoveFolder);
-  const bool existed = DirectoryExists(aFolder);
+  const std::wstring& folder = aProduct.Folder;
+  const bool existed = DirectoryExists(folder);
   TFolderTreeOutcome tree;
   {
-    TKeepUninstaller keep(aUninstaller);
-    ProcessFolderTree(aFolder, aFolder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+    TKeepUninstaller keep(aProduct.Uninstaller);
+    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
   }
-  LogProductFolder(aFolder, existed, tree);
+  LogProductFolder(folder, existed, tree);
   TRemovalOutcome outcome;
-  outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(services);
+  outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(aProduct.Services);
   LogServicesLeft(outcome);
   return outcome;
 }
 
-void DeleteProductFiles() {
-  for (const wchar_t* relative : kProductFiles) {
-    // The long form reaches the file however long the Program Files path is.
-    auto path = [relative] { return ExtendedLengthPath(ProgramFiles() + relative); };
+void DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
+  for (const TProductFile& product : aFiles) {
+    const std::wstring& file = product.Path;
     bool found = false;
     int attempts = 0;
     DWORD lastError = ERROR_SUCCESS;
     Retry(kProductFileRetries, [&] {
-      const std::wstring file = path();
       if (!FileExists(file)) return aoDone;
       found = true;
       ++attempts;
@@ -91,12 +82,11 @@ void DeleteProductFiles() {
       if (const DWORD error = DeleteWithoutLinks(file, false)) lastError = error;
       return aoFailedMayPass;
     });
-    LogProductFile(relative, found, attempts, !FileExists(path()), lastError);
+    LogProductFile(product.Relative, found, attempts, !FileExists(file), lastError);
   }
 }
 
 void RegisterUninstall(bool ARegister) {
-  const std::wstring uninstaller = ProgramFiles() + kUninstallerFile;
   TRegistry registry(KEY_ALL_ACCESS | KEY_PROGRAM_VIEW);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (ARegister) {
@@ -105,6 +95,8 @@ void RegisterUninstall(bool ARegister) {
       const std::wstring key = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductKey;
       throw EOSError(Format(rs_err_UninstallKeyNotCreated.c_str(), {key}), error);
     }
+    const std::wstring folder = ProductFolder();
+    const std::wstring uninstaller = folder + kUninstallerFile;
     // Quoted: a path with spaces left bare would let a planted
     // "C:\Program.exe" run in the uninstaller's place.
     const std::wstring quoted = L"\"" + uninstaller + L"\"";
@@ -112,7 +104,7 @@ void RegisterUninstall(bool ARegister) {
     registry.WriteString(L"DisplayIcon", uninstaller);
     registry.WriteString(L"UnInstallString", quoted);
     registry.WriteString(L"QuietUninstallString", quoted + L" /quiet");
-    WriteEntryDetails(registry, ProductFolder());
+    WriteEntryDetails(registry, folder);
   } else {
     const std::wstring before = RunLogOpen() ? ProductKeyStateText() : L"";
     if (registry.OpenKey(kUninstallParentKey, false))

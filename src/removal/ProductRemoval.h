@@ -4,23 +4,23 @@
 
 #include <string>
 
+#include <vector>
+
+#include "Product.h"
 #include "RemovalOutcome.h"
-#include "UninstallerParts.h"
 
 // Stops and deletes each of the product's services that is there, deletes its
-// files, and deletes the product folder aFolder (extended-length form) with
-// everything in it but aUninstaller's parts. What stays in the folder is for
+// files, and deletes the product folder with everything in it but the
+// uninstaller's own parts. What stays in the folder is for
 // TakeOffLeftovers (Leftovers.h); the outcome names the services that go at
 // the next restart. Raises when a part cannot be taken off; what was done
 // before stays done.
-TRemovalOutcome RemoveProduct(const std::wstring& aFolder, const TUninstallerParts& aUninstaller);
-// Deletes the four product files, each with up to 200 attempts.
-void DeleteProductFiles();
+TRemovalOutcome RemoveProduct(const TProduct& aProduct);
+// Deletes the product's files, each with up to 200 attempts.
+void DeleteProductFiles(const std::vector<TProductFile>& aFiles);
 // Writes (true) or removes (false) the product's entry under the Uninstall key.
 // Writing gives it the name, the icon, the two uninstall commands and the
 // details of UninstallEntry.h, and raises, with the system's reason, when the
 // key cannot be created or a value cannot be written (naming the value);
 // removing deletes the whole key, best effort.
 void RegisterUninstall(bool ARegister);
-// The product folder under the Program Files folder, ending in "\".
-std::wstring ProductFolder();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ProductConstants.h"
-#include "Entry.h"
+#include "Removal.h"
 #include "ProductRemoval.h"
 #include "ProgramPaths.h"
 #include "ScopeExit.h"

@@ -140,10 +140,10 @@ std::wstring ProductKeyStateText() {
   return L"cannot be read, " + SystemErrorText(static_cast<DWORD>(status));
 }
 
-void LogServiceStates(const wchar_t* aWhen) {
+void LogServiceStates(const std::vector<std::wstring>& aServices, const wchar_t* aWhen) {
   if (!RunLogOpen()) return;
-  for (const wchar_t* name : {kMainServiceName, kSentinelServiceName})
-    LogStep(llInfo, L"Services", Format(L"%s %s: %s", {name, aWhen, ServiceStateText(name)}));
+  for (const std::wstring& name : aServices)
+    LogStep(llInfo, L"Services", Format(L"%s %s: %s", {name, aWhen, ServiceStateText(name.c_str())}));
 }
 
 void LogProductFile(const wchar_t* aRelativePath, bool aFound, int aAttempts, bool aGone, DWORD aLastError) {

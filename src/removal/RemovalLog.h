@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "BaseLogFile.h"
 #include "FolderTree.h"
@@ -53,8 +54,9 @@ std::wstring ServiceStateText(const wchar_t* aServiceName);
 // "present", "not present", or why it cannot be read.
 std::wstring ProductKeyStateText();
 
-// The two services' states, aWhen saying at which point of the removal.
-void LogServiceStates(const wchar_t* aWhen);
+// The states of the services aServices, aWhen saying at which point of the
+// removal.
+void LogServiceStates(const std::vector<std::wstring>& aServices, const wchar_t* aWhen);
 // One product file after its attempts: not present, deleted after how many
 // attempts, or left in place with the system's reason for the last failure.
 void LogProductFile(const wchar_t* aRelativePath, bool aFound, int aAttempts, bool aGone, DWORD aLastError);

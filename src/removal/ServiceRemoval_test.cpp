@@ -112,5 +112,5 @@ TEST(ServiceRemoval, AProductServiceListedWithoutTheMarkIsNamedAmongWhatRemains)
   outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion({L"Pavlar82", L"Pavlar82Sentinel"}, 0);
   EXPECT_TRUE(outcome.ServicesDeletedAtRestart.empty());
   EXPECT_FALSE(outcome.RestartRequired());
-  EXPECT_EQ(RemainingParts(outcome), std::vector<std::wstring>{L"служба Pavlar82Sentinel"});
+  EXPECT_EQ(RemainingParts(ProductOnThisMachine(), outcome), std::vector<std::wstring>{L"служба Pavlar82Sentinel"});
 }

@@ -1,5 +1,5 @@
 // Uninstall: takes the server product off this machine, shown or unattended;
-// its exit codes are listed in Entry.h.
+// its exit codes are listed in ExitCodes.h.
 #include <windows.h>
 
 #include "Entry.h"

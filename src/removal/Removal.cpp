@@ -7,17 +7,15 @@
 // into its private folder.
 #include <exception>
 
-#include "Entry.h"
 #include "Leftovers.h"
-#include "LongPaths.h"
 #include "PrivateFolder.h"
 #include "ProductRemains.h"
 #include "ProductRemoval.h"
+#include "Removal.h"
 #include "RemovalLog.h"
 #include "RemovalSteps.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
-#include "UninstallerParts.h"
 #include "UninstallerRemoval.h"
 
 namespace {
@@ -30,14 +28,14 @@ std::wstring JoinLines(const std::wstring& aFirst, const std::wstring& aSecond) 
 // Runs aStep. Its failure keeps its kind (an OS error keeps its code), and
 // its text gets what is still on the machine appended.
 template <typename TStep>
-auto TellingWhatRemains(TStep aStep) {
+auto TellingWhatRemains(const TProduct& aProduct, TStep aStep) {
   try {
     return aStep();
   } catch (Exception& e) {
-    e.SetMessage(JoinLines(e.Message(), RemainsText(RemainingParts())));
+    e.SetMessage(JoinLines(e.Message(), RemainsText(RemainingParts(aProduct))));
     throw;
   } catch (const std::exception& e) {
-    throw Exception(JoinLines(ToWide(e.what()), RemainsText(RemainingParts())));
+    throw Exception(JoinLines(ToWide(e.what()), RemainsText(RemainingParts(aProduct))));
   }
 }
 
@@ -52,18 +50,17 @@ void SchedulePrivateFolder(TPrivateFolder& aPrivateFolder) {
 }  // namespace
 
 TRemovalOutcome RemoveProductAndEntry() {
-  // The product folder's path enters here, once, in the extended-length form
-  // that every step below keeps; it raises before anything is touched when
-  // the system cannot name the Program Files folder.
-  const std::wstring folder = ExtendedLengthPath(ProductFolder());
-  const TUninstallerParts uninstaller = UninstallerPartsIn(folder);
-  TPrivateFolder privateFolder(folder);
+  // What the product is enters here, once; its folder keeps the
+  // extended-length form through every step below.
+  const TProduct product = ProductOnThisMachine();
+  const TUninstallerParts& uninstaller = product.Uninstaller;
+  TPrivateFolder privateFolder(product.Folder);
   // Last of all, whatever happens below.
   TScopeExit schedulePrivateFolder([&] { SchedulePrivateFolder(privateFolder); });
 
-  TRemovalOutcome outcome = TellingWhatRemains([&] {
-    TRemovalOutcome removed = RemoveProduct(folder, uninstaller);
-    TakeOffLeftovers(folder, uninstaller.Paths(), privateFolder, removed);
+  TRemovalOutcome outcome = TellingWhatRemains(product, [&] {
+    TRemovalOutcome removed = RemoveProduct(product);
+    TakeOffLeftovers(product.Folder, uninstaller.Paths(), privateFolder, removed);
     ReportRemovalStep(rsRemoveEntry);
     RegisterUninstall(false);
     return removed;
@@ -72,8 +69,8 @@ TRemovalOutcome RemoveProductAndEntry() {
   // of them saw, such as a key that the registry would not delete. The
   // uninstaller's own parts stay until here, so that after a failure the
   // removal can be run again.
-  std::vector<std::wstring> remains = RemainingParts(outcome, uninstaller.Paths());
+  std::vector<std::wstring> remains = RemainingParts(product, outcome, uninstaller.Paths());
   if (!remains.empty()) throw Exception(RemainsText(remains));
-  TellingWhatRemains([&] { TakeOffUninstaller(uninstaller, folder, privateFolder, outcome); });
+  TellingWhatRemains(product, [&] { TakeOffUninstaller(uninstaller, product.Folder, privateFolder, outcome); });
   return outcome;
 }
