@@ -4,10 +4,19 @@
 # with another time zone, locale and file-mode mask and without the compiler
 # cache, so that every file is compiled afresh. Prints the SHA-256 of each
 # build and fails when the two of a form differ.
-#   scripts/reproduce.sh [x86|x64...]   default: both forms whose compiler is installed
+#   scripts/reproduce.sh [--against-builds] [x86|x64...]
+# The forms default to both whose compiler is installed. With
+# --against-builds the first program of a form is the one that
+# scripts/build.sh has already made in build/x86 or build/x64 (the tests'
+# build, configured with the tests), so that only one fresh build is made.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/program-build.sh"
+against_builds=false
+if [[ "${1:-}" == "--against-builds" ]]; then
+  against_builds=true
+  shift
+fi
 forms=("$@")
 ((${#forms[@]})) || mapfile -t forms < <(installed_forms)
 ((${#forms[@]})) || { echo "No mingw-w64 compiler is installed: nothing to build (scripts/setup.sh installs them)." >&2; exit 1; }
@@ -17,7 +26,11 @@ status=0
 for form in "${forms[@]}"; do
   first="$root/build/reproduce/$form"
   second="$root/build/reproduce/again/second-build-of-$form"
-  build_program "$form" "$first"
+  if $against_builds && [[ -f "$root/build/$form/bin/uninstall.exe" ]]; then
+    first="$root/build/$form"
+  else
+    build_program "$form" "$first"
+  fi
   (umask 077; TZ=Asia/Kathmandu LC_ALL=C.UTF-8 CCACHE_DISABLE=1 build_program "$form" "$second")
   sums=()
   for dir in "$first" "$second"; do

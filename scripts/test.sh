@@ -61,7 +61,8 @@ if [[ $twin == x64 ]]; then
   (cd "$root/build/x64" && ctest --output-on-failure -R '^demo_removal$')
 fi
 
-# The program builds to the same bytes twice, in both forms.
+# The program builds to the same bytes twice, in both forms: the builds
+# above against one fresh build of each.
 echo "== uninstall.exe builds reproducibly"
 end_prefix
-"$root/scripts/reproduce.sh"
+"$root/scripts/reproduce.sh" --against-builds
