@@ -24,6 +24,7 @@
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include "VersionGate.h"
+#include "uModuleInfo.h"
 #include "frmSetupLogo.h"
 #include "uRemovalRun.h"
 #include "uSetupFunc.h"
@@ -129,6 +130,13 @@ std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, con
   return std::nullopt;
 }
 
+// The switch list under a line that names the program and its version, the
+// file version of its own version resource, so that an administrator can
+// tell which build answers.
+std::wstring UsageText() {
+  return rs_setup_ApplicationTitle.str() + L" " + ModuleVersion() + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
+}
+
 int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {
   const bool administrator = HasAdministratorRights();
   // A run with a misused switch stores nothing either: "-en" may be what was
@@ -139,7 +147,7 @@ int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>
   LanguageChosen = true;
   SetDefaultSystemCodePage(CP_UTF8);
   if (aOptions.Help) {
-    if (aOptions.UiLevel == ulFull) ShowMessageDialog(rs_setup_UninstallUsage.str(), rs_setup_ApplicationTitle.str());
+    if (aOptions.UiLevel == ulFull) ShowMessageDialog(UsageText(), rs_setup_ApplicationTitle.str());
     return kExitSuccess;
   }
   // The product folder as it is at the start; the refusals and the move of

@@ -148,7 +148,7 @@ TEST(Entry, TheSwitchChoosesTheRunsLanguageWhereTheSettingsCannotTakeIt) {
     ASSERT_NE(dialog, nullptr);
     const std::vector<std::wstring> texts = ChildTexts(dialog);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], rs_setup_UninstallUsage.str());
+    EXPECT_EQ(texts[0], UsageTextFor(UNINSTALL_VERSION));
     PressButton(dialog, texts[1]);
     EXPECT_EQ(run.WaitForExit(), 0u);
     held.Reset();

@@ -11,6 +11,8 @@
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "uRemovalRun.h"
+#include "uSetupFunc.h"
 
 namespace {
 
@@ -143,4 +145,8 @@ std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstr
   EXPECT_TRUE(ForceDirectories(languages));
   EXPECT_TRUE(CopyFileW((TestBinFolder() + L"lang\\English.txt").c_str(), (languages + L"English.txt").c_str(), FALSE));
   return program;
+}
+
+std::wstring UsageTextFor(const std::wstring& aVersion) {
+  return rs_setup_ApplicationTitle.str() + L" " + aVersion + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
 }

@@ -52,3 +52,7 @@ void RemovePrivateFolders();
 // offers English has it; the copy's path. Fails the test when a copy cannot
 // be made.
 std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstring& aProgram = L"uninstall.exe");
+
+// The text of the "/?" dialog, in the current language, of a program whose
+// file version is aVersion.
+std::wstring UsageTextFor(const std::wstring& aVersion);

@@ -357,7 +357,7 @@ TEST_F(Unattended, TheSwitchListAndAMisusedSwitchTouchNothing) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WindowText(dialog), rs_setup_ApplicationTitle.str());
     const std::wstring text = ChildTexts(dialog).at(0);
-    EXPECT_EQ(text, rs_setup_UninstallUsage.str());
+    EXPECT_EQ(text, UsageTextFor(UNINSTALL_VERSION));
     for (const wchar_t* listed : {L"/quiet", L"/q", L"/passive", L"/log", L"/l ", L"/norestart", L"/help", L"\r\n0 ",
                                   L"1603", L"1618", L"1622", L"1625", L"\r\n87 ", L"3010"})
       EXPECT_NE(text.find(listed), std::wstring::npos) << ToNarrow(listed);
