@@ -10,6 +10,7 @@
 # while it is removed. The removal ends with 3010, the file waits for the
 # next restart, and the demo restarts the sandbox to show it gone.
 set -euo pipefail
+started=$(date +%s%N)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/demo"
 in_use=false
@@ -17,32 +18,46 @@ if [[ "${1:-}" == "--in-use" ]]; then
   in_use=true
   shift
 fi
-
-"$root/scripts/setup.sh"
 source "$root/scripts/step.sh"
 source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$out/sandbox"
-trap stop_wine EXIT
+building="" booting=""
+finish() {
+  [[ -n $building ]] && kill -- "-$building" 2>/dev/null
+  [[ -n $booting ]] && kill "$booting" 2>/dev/null
+  stop_wine
+}
+trap finish EXIT
 end_prefix
 rm -rf "$out" && mkdir -p "$out"
 log="$out/build.log"
-start_display
 
 # The demo runs the shipped 32-bit program where the machine can run it, and
-# builds only what it runs, while the sandbox boots.
+# builds only what it runs. The kernel tells before anything is installed, so
+# the build starts as soon as its compiler is there, while Wine and the fonts
+# are installed, and the sandbox boots as soon as Wine is there.
 build=x86 program="the shipped 32-bit uninstall.exe"
-if ! why=$(machine_runs_32bit); then
-  echo "This machine cannot run 32-bit Windows programs ($why): the demo runs the 64-bit twin instead."
+if ! why=$(kernel_runs_32bit); then
+  echo "This machine cannot run 32-bit Windows programs (its kernel runs no 32-bit Linux programs: $why): the demo runs the 64-bit twin instead."
   build=x64 program="the 64-bit twin's uninstall.exe"
 fi
+"$root/scripts/setup.sh" "$build"
+# In a process group of its own, so that a failed set-up ends it with its compilers.
+setsid "$root/scripts/build.sh" "$build" demo >>"$log" 2>&1 &
+building=$!
+"$root/scripts/setup.sh"
+start_display
 prepare_prefix >"$out/sandbox.log" 2>&1 &
 booting=$!
-step "$log" "Building $program, the demo's installer and the stand-in services (first time: about 2 minutes)" \
-  "$root/scripts/build.sh" "$build" demo
 step "$out/sandbox.log" "Creating a sandbox Windows in $WINEPREFIX" wait "$booting"
+booting=""
+step "$log" "Building $program, the demo's installer and the stand-in services" \
+  wait "$building"
+building=""
 if [[ $build == x86 ]] && ! why=$(runs_32bit); then
   echo "The sandbox cannot run 32-bit Windows programs ($why): the demo runs the 64-bit twin instead."
   build=x64 program="the 64-bit twin's uninstall.exe"
+  "$root/scripts/setup.sh" x64
   step "$log" "Building the 64-bit twin of uninstall.exe" "$root/scripts/build.sh" x64 demo
 fi
 bin="$root/build/$build/bin"
@@ -90,3 +105,6 @@ if $in_use; then
   echo "== Remains after the restart:"
   demo remains
 fi
+
+elapsed=$((($(date +%s%N) - started) / 100000000))
+echo "== The demo took $((elapsed / 600)) min $((elapsed / 10 % 60)).$((elapsed % 10)) s in all, set-up and build included."

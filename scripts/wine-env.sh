@@ -54,12 +54,18 @@ prepare_prefix() {
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Whether this machine runs Wine's 32-bit half at all: Debian's wine32 is
-# installed, and the kernel executes 32-bit Linux programs such as its loader
-# (some virtual machines' kernels do not). Quick, and needs no prefix; when
-# it cannot, prints why in a few words and fails.
+source "$(dirname "${BASH_SOURCE[0]}")/machine.sh"
+
+# Whether this machine runs Wine's 32-bit half at all: the kernel executes
+# 32-bit Linux programs such as its loader (some virtual machines' kernels do
+# not), and Debian's wine32 is installed. Quick, and needs no prefix; when it
+# cannot, prints why in a few words and fails.
 machine_runs_32bit() {
   local error
+  if ! error=$(kernel_runs_32bit); then
+    echo "its kernel does not run 32-bit Linux programs such as Wine's 32-bit loader: $error"
+    return 1
+  fi
   if [[ ! -x /usr/lib/wine/wine ]]; then
     echo "Wine's 32-bit half, Debian's wine32:i386, is not installed"
     return 1
