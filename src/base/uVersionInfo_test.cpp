@@ -38,7 +38,7 @@ TEST(VersionInfo, AnswersForEachKindOfFile) {
       // No translation table: every string lookup misses, even "FileVersion".
       {L"version-no-translation.exe", {true, true, L"", L"5.6.7.8", L"", 0x00050006, 0x00070008}},
       // The program itself.
-      {L"uninstall.exe", {true, true, L"040904E4", L"1.0.0.0", L"", 0x00010000, 0}},
+      {L"uninstall.exe", {true, true, L"040904E4", L"1.0.0.0", L"Corvane Suite", 0x00010000, 0}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(ToNarrow(c.File));

@@ -134,7 +134,9 @@ std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, con
 // file version of its own version resource, so that an administrator can
 // tell which build answers.
 std::wstring UsageText() {
-  return rs_setup_ApplicationTitle.str() + L" " + ModuleVersion() + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
+  const std::wstring version = ModuleVersion();
+  const std::wstring name = rs_setup_ApplicationTitle.str() + (version.empty() ? L"" : L" " + version);
+  return name + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
 }
 
 int RunSteps(const TRunOptions& aOptions, const std::function<TRemovalOutcome()>& aRemoval) {

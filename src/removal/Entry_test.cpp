@@ -108,7 +108,8 @@ TEST(Entry, TheSwitchListAppearsInTheLanguageTheSwitchesChoose) {
   ASSERT_NE(dialog, nullptr);
   const std::vector<std::wstring> texts = ChildTexts(dialog);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].rfind(L"Removes DKR from this computer.\r\n", 0), 0u) << ToNarrow(texts[0]);
+  // Under the line that names the program and its version.
+  EXPECT_NE(texts[0].find(L"\r\n\r\nRemoves DKR from this computer.\r\n"), std::wstring::npos) << ToNarrow(texts[0]);
   PressButton(dialog, texts[1]);
   EXPECT_EQ(run.WaitForExit(), 0u);
   EXPECT_EQ(TStoredLanguage::Get(), L"1033");
@@ -126,12 +127,13 @@ TEST(Entry, TheSwitchChoosesTheRunsLanguageWhereTheSettingsCannotTakeIt) {
     const wchar_t* Program;
     const wchar_t* Arguments;
     bool HoldSettings;
+    const wchar_t* Version;  // the program's file version; the probe has none
   };
   const TCase cases[] = {
-      {"the settings file held without sharing", L"uninstall.exe", L"-ru /?", true},
+      {"the settings file held without sharing", L"uninstall.exe", L"-ru /?", true, UNINSTALL_VERSION},
       // The probe's seam has an ordinary user own the settings folder, which
       // is then refused for safety.
-      {"the settings refused for safety", L"entry-probe.exe", L"/plantedsettings -ru /?", false},
+      {"the settings refused for safety", L"entry-probe.exe", L"/plantedsettings -ru /?", false, L""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -148,7 +150,7 @@ TEST(Entry, TheSwitchChoosesTheRunsLanguageWhereTheSettingsCannotTakeIt) {
     ASSERT_NE(dialog, nullptr);
     const std::vector<std::wstring> texts = ChildTexts(dialog);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], UsageTextFor(UNINSTALL_VERSION));
+    EXPECT_EQ(texts[0], UsageTextFor(c.Version));
     PressButton(dialog, texts[1]);
     EXPECT_EQ(run.WaitForExit(), 0u);
     held.Reset();

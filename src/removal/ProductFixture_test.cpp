@@ -148,5 +148,7 @@ std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstr
 }
 
 std::wstring UsageTextFor(const std::wstring& aVersion) {
-  return rs_setup_ApplicationTitle.str() + L" " + aVersion + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
+  const std::wstring name = aVersion.empty() ? rs_setup_ApplicationTitle.str()
+                                             : rs_setup_ApplicationTitle.str() + L" " + aVersion;
+  return name + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
 }

@@ -54,5 +54,5 @@ void RemovePrivateFolders();
 std::wstring CopyProgramWithEnglish(const std::wstring& aFolder, const std::wstring& aProgram = L"uninstall.exe");
 
 // The text of the "/?" dialog, in the current language, of a program whose
-// file version is aVersion.
+// file version is aVersion (empty: a program without one).
 std::wstring UsageTextFor(const std::wstring& aVersion);
