@@ -167,7 +167,7 @@ private:
     TOwnedKernelHandle target(CreateFileW(ExcludeTrailingPathDelimiter(FTarget).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FTargetKnown = target && IdentityOf(target.Get(), FTargetIdentity);
+    FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetIdentity);
   }
 
   // The first walk: each file, as its folder's listing delivers it.
@@ -175,8 +175,8 @@ private:
     DWORD error = ERROR_SUCCESS;
     const TOwnedKernelHandle root = OpenStartFolder(FSource, false, error);
     if (!root) return;
-    TFileIdentity source;
-    FSourceVolumeKnown = IdentityOf(root.Get(), source);
+    TVolumeFileId source;
+    FSourceVolumeKnown = VolumeFileIdOf(root.Get(), source);
     FSourceVolume = source.Volume;
     if (aAction != ftaDelete) LearnTarget();
     FTargetFolders.assign(1, tfUnknown);
@@ -381,7 +381,7 @@ private:
   // One for each folder on the current branch of the first walk, the start folder first.
   std::vector<TTargetFolder> FTargetFolders;
   // The target folder's identity once it exists, and the source's volume.
-  TFileIdentity FTargetIdentity;
+  TVolumeFileId FTargetIdentity;
   bool FTargetKnown = false;
   DWORD FSourceVolume = 0;
   bool FSourceVolumeKnown = false;

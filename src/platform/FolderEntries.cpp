@@ -115,7 +115,7 @@ LONGLONG FileIdOf(const BY_HANDLE_FILE_INFORMATION& aInformation) {
 
 }  // namespace
 
-bool IdentityOf(HANDLE aHandle, TFileIdentity& aIdentity) {
+bool VolumeFileIdOf(HANDLE aHandle, TVolumeFileId& aIdentity) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(aHandle, &information)) return false;
   aIdentity.Volume = information.dwVolumeSerialNumber;

@@ -71,14 +71,15 @@ TOwnedKernelHandle OpenListedEntry(HANDLE aFolder, const TListedEntry& aEntry, A
 // folder that still holds something: ERROR_DIR_NOT_EMPTY).
 DWORD DeleteOpenedEntry(HANDLE aEntry, DWORD aAttributes);
 
-// The volume and file identity of what aHandle holds; false when the system
-// cannot tell.
-struct TFileIdentity {
+// The volume and the 64-bit file id of what aHandle holds, the form a
+// folder's listing gives (FileIdentity.h holds the full identity, for
+// comparing two opened objects); false when the system cannot tell.
+struct TVolumeFileId {
   DWORD Volume = 0;
   LONGLONG FileId = 0;
-  bool operator==(const TFileIdentity&) const = default;
+  bool operator==(const TVolumeFileId&) const = default;
 };
-bool IdentityOf(HANDLE aHandle, TFileIdentity& aIdentity);
+bool VolumeFileIdOf(HANDLE aHandle, TVolumeFileId& aIdentity);
 
 // Opens aPath (in the "\\?\" form or ordinary) for aAccess, sharing
 // everything, a folder when aFolder, when no link stands anywhere on it:
