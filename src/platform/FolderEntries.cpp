@@ -14,9 +14,6 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE aFile, HANDLE aEvent, PVOI
 
 namespace {
 
-constexpr ULONG kFileOpenReparsePoint = 0x00200000;   // FILE_OPEN_REPARSE_POINT
-constexpr ULONG kFileCompleteIfOplocked = 0x00000100;  // FILE_COMPLETE_IF_OPLOCKED
-constexpr NTSTATUS kStatusOplockBreakInProgress = 0x00000108;
 constexpr NTSTATUS kStatusNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -76,36 +73,19 @@ bool TFolderListing::Next(TListedEntry& aEntry) {
 
 namespace {
 
-// FILE_OPEN_REPARSE_POINT opens a link itself, and its attributes then show
-// it; Wine opens what a link points at. FILE_COMPLETE_IF_OPLOCKED makes the
-// open return at once where the system would wait for another program to give
-// up its oplock; that open counts as refused, so that the holder's reply is
-// never waited for (the holder has been told, and a later try may pass).
+// The open never waits for another program's oplock (OpenInFolderWithoutWaiting):
+// that open counts as refused, the holder has been told, and a later try may
+// pass. A link is opened itself where the system can, and its attributes then
+// show it; Wine opens what a link points at.
 TOwnedKernelHandle OpenEntry(HANDLE aRoot, std::wstring_view aName, ACCESS_MASK aAccess, bool aFolder,
                              BY_HANDLE_FILE_INFORMATION& aInformation, DWORD& aError) {
-  UNICODE_STRING name = Counted(aName);
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, aRoot, nullptr);
-  IO_STATUS_BLOCK status{};
-  HANDLE handle = nullptr;
-  const ULONG options = (aFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) | kFileOpenReparsePoint |
-                        kFileCompleteIfOplocked | FILE_SYNCHRONOUS_IO_NONALERT;
-  const NTSTATUS result = NtCreateFile(&handle, aAccess | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status,
-                                       nullptr, 0, kShareAll, FILE_OPEN, options, nullptr, 0);
-  if (result < 0) {
-    aError = RtlNtStatusToDosError(result);
-    return {};
-  }
-  TOwnedKernelHandle opened(handle);
-  if (result == kStatusOplockBreakInProgress) {
-    aError = kOplockBreakError;
-    return {};
-  }
+  TOwnedKernelHandle opened =
+      OpenInFolderWithoutWaiting(aRoot, aName, aAccess | FILE_READ_ATTRIBUTES, kShareAll, odOpen, aFolder, aError);
+  if (!opened) return {};
   if (!GetFileInformationByHandle(opened.Get(), &aInformation)) {
     aError = GetLastError();
     return {};
   }
-  aError = ERROR_SUCCESS;
   return opened;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Handles.h"
+#include "OpenInFolder.h"
 
 // One entry as its folder's listing gave it.
 struct TListedEntry {
@@ -53,7 +54,7 @@ private:
 constexpr DWORD kEntryChangedError = ERROR_CANT_ACCESS_FILE;
 // Another program holds an opportunistic lock on the entry that must be
 // broken first; the holder has been told, and a later try may pass.
-constexpr DWORD kOplockBreakError = 742;  // ERROR_OPLOCK_BREAK_IN_PROGRESS
+constexpr DWORD kOplockBreakError = kErrorOplockBreakInProgress;
 
 // Opens aEntry of the folder held by aFolder for aAccess (SYNCHRONIZE and
 // FILE_READ_ATTRIBUTES are added), sharing everything. A link in its place is
