@@ -22,4 +22,4 @@ export WINEPREFIX="$root/build/$build/wineprefix"
 trap stop_wine EXIT
 start_display
 prepare_prefix
-/usr/lib/wine/wine64 "$root/build/$build/bin/bench_foldertree.exe" "$@"
+"$root/cmake/wine-run.sh" "$root/build/$build/bin/bench_foldertree.exe" "$@"

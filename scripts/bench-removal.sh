@@ -11,4 +11,4 @@ export WINEPREFIX="$root/build/bench-removal"
 trap stop_wine EXIT
 start_display
 prepare_prefix
-/usr/lib/wine/wine64 "$root/build/x86/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'
+"$root/cmake/wine-run.sh" "$root/build/x86/bin/keepcase-demo.exe" bench "${1:-5}" | tr -d '\r'

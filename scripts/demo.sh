@@ -61,7 +61,7 @@ if [[ $build == x86 ]] && ! why=$(runs_32bit); then
   step "$log" "Building the 64-bit twin of uninstall.exe" "$root/scripts/build.sh" x64 demo
 fi
 bin="$root/build/$build/bin"
-demo() { /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
+demo() { "$root/cmake/wine-run.sh" "$bin/keepcase-demo.exe" "$@" | tr -d '\r'; }
 
 echo "== Installing the demo product (its main service stops slowly, so the splash stays up a moment)"
 demo install /slowstop:2500
@@ -71,7 +71,7 @@ demo report | tee "$out/before.txt"
 if $in_use; then
   held='Data\licenses.db'
   echo "== Another program holds $held open"
-  /usr/lib/wine/wine64 "$bin/keepcase-demo.exe" hold "$held" >"$out/holder.txt" &
+  "$root/cmake/wine-run.sh" "$bin/keepcase-demo.exe" hold "$held" >"$out/holder.txt" &
   holder=$!
   for _ in $(seq 200); do grep -q holding "$out/holder.txt" && break; sleep 0.05; done
 fi

@@ -90,7 +90,7 @@ runs_32bit() {
     echo "the 32-bit compiler i686-w64-mingw32-gcc cannot build a program"
     return 1
   fi
-  /usr/lib/wine/wine64 "$probe" >/dev/null 2>&1 || code=$?
+  "$(dirname "${BASH_SOURCE[0]}")/../cmake/wine-run.sh" "$probe" >/dev/null 2>&1 || code=$?
   if ((code != 32)); then
     echo "a tiny 32-bit program ended with $code instead of 32"
     return 1
