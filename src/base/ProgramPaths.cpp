@@ -12,8 +12,17 @@ namespace {
 
 TModuleFileNameSource GModuleFileName = GetModuleFileNameW;
 
+// Whether aPath names a place by itself: "X:\..." or "\\server\share...". A
+// path without its drive, or relative to the current folder, would name
+// whatever lies there when it is used.
+bool IsFullPath(const std::wstring& aPath) {
+  const wchar_t drive = aPath.empty() ? L'\0' : towupper(aPath[0]);
+  if (aPath.size() >= 3 && drive >= L'A' && drive <= L'Z' && aPath[1] == L':' && aPath[2] == L'\\') return true;
+  return aPath.size() >= 3 && aPath[0] == L'\\' && aPath[1] == L'\\' && aPath[2] != L'\\';
+}
+
 // The special folder, created when missing (SHGetSpecialFolderPathW); empty
-// when the shell cannot give it, with the reason in aError.
+// when the shell cannot give it as a full path, with the reason in aError.
 std::wstring SpecialFolderOrEmpty(WORD aCSIDL, DWORD& aError) {
   wchar_t buffer[MAX_PATH + 1] = {};
   SetLastError(ERROR_SUCCESS);
@@ -22,26 +31,23 @@ std::wstring SpecialFolderOrEmpty(WORD aCSIDL, DWORD& aError) {
     aError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_PATH_NOT_FOUND;
     return {};
   }
-  return IncludeTrailingPathDelimiter(std::wstring(buffer));  // cut at the first NUL
-}
-
-std::wstring SpecialFolderOrEmpty(WORD aCSIDL) {
-  DWORD ignored = ERROR_SUCCESS;
-  return SpecialFolderOrEmpty(aCSIDL, ignored);
+  std::wstring folder(buffer);  // cut at the first NUL
+  if (!IsFullPath(folder)) {
+    aError = ERROR_BAD_PATHNAME;
+    return {};
+  }
+  return IncludeTrailingPathDelimiter(folder);
 }
 
 }  // namespace
 
 std::wstring GetSpecialFolder(WORD aCSIDL) {
-  std::wstring folder = SpecialFolderOrEmpty(aCSIDL);
-  if (folder.empty() && aCSIDL != CSIDL_APPDATA) folder = SpecialFolderOrEmpty(CSIDL_APPDATA);
-  if (folder.empty()) {
-    // Neither the folder nor the fallback: the temporary folder still gives
-    // callers a place to stand instead of a path relative to wherever we are.
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    folder = IncludeTrailingPathDelimiter(std::wstring(temp));
-  }
+  DWORD error = ERROR_SUCCESS;
+  std::wstring folder = SpecialFolderOrEmpty(aCSIDL, error);
+  if (folder.empty() && aCSIDL != CSIDL_APPDATA) folder = SpecialFolderOrEmpty(CSIDL_APPDATA, error);
+  // Neither the folder nor its fallback: the caller is told, and is never
+  // handed a path that names a place on whatever drive is current.
+  if (folder.empty()) RaiseLastOSError(error);
   return folder;
 }
 

@@ -10,9 +10,10 @@
 
 #include "SysUtils.h"
 
-// The special folder named by aCSIDL, created when missing. A folder the shell
-// cannot give is replaced by the user's application-data folder (asked once;
-// when that fails too, the temporary folder).
+// The special folder named by aCSIDL, created when missing, always a full
+// path. A folder the shell cannot give is replaced by the user's
+// application-data folder (asked once); when that cannot be had either, raises
+// the OS error of the last answer.
 std::wstring GetSpecialFolder(WORD aCSIDL);
 // The special folder named by aCSIDL, created when missing, and nothing in
 // its place: raises the OS error when the shell cannot give it. For callers

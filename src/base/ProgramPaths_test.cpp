@@ -65,6 +65,34 @@ TEST(ProgramPaths, AFolderThatIsNotThereGivesTheUsersApplicationData) {
     EXPECT_TRUE(SameText(GetSpecialFolder(csidl), appData)) << ToNarrow(GetSpecialFolder(csidl)) << " for " << csidl;
 }
 
+TEST(ProgramPaths, WithoutTheFolderAndItsFallbackTheCallerIsToldAndNoDriveRootIsNamed) {
+  TUserShellFolder music(L"My Music"), appData(L"AppData");
+  TTempFolder temp;
+  WriteTextFile(temp / L"file", "a file where a folder should be");
+  struct TCase {
+    const char* Case;
+    std::wstring Registered;  // for both folders
+  };
+  const TCase cases[] = {
+      {"a path through a file", temp / L"file\\folder"},
+      {"a path without its drive", L"\\HelmEquipment"},
+      {"a path relative to the current folder", L"HelmEquipment"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    ASSERT_TRUE(music.Set(c.Registered));
+    ASSERT_TRUE(appData.Set(c.Registered));
+    for (WORD csidl : {WORD(CSIDL_MYMUSIC), WORD(CSIDL_APPDATA)}) {
+      try {
+        std::wstring folder = GetSpecialFolder(csidl);
+        ADD_FAILURE() << "no failure, but " << ToNarrow(folder) << " for " << csidl;
+      } catch (const EOSError& e) {
+        EXPECT_NE(e.ErrorCode(), 0u);
+      }
+    }
+  }
+}
+
 TEST(ProgramPaths, AFolderThatMustBeTheRealOneRaisesWhyTheShellCannotGiveIt) {
   EXPECT_TRUE(SameText(GetSpecialFolderOrRaise(CSIDL_PROGRAM_FILES), Environment(L"ProgramFiles") + L"\\"));
   TUserShellFolder music(L"My Music");

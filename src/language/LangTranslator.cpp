@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "Application.h"
@@ -40,10 +41,20 @@ std::wstring GetUserLangFolder() {
   return folder;
 }
 
+// The user's language folder, or nothing where the system can name no
+// application-data folder at all: the program then has no language files of
+// its own, and its built-in texts serve.
+std::optional<std::wstring> UserLangFolderIfAny() {
+  try {
+    return GetUserLangFolder();
+  } catch (const EOSError&) {
+    return std::nullopt;
+  }
+}
+
 // Writes the program's data resources "LANG0", "LANG1"... out as language
-// files, up to the first number that has none.
-void ExtractEmbeddedLanguages() {
-  const std::wstring folder = GetUserLangFolder();
+// files in aFolder, up to the first number that has none.
+void ExtractEmbeddedLanguages(const std::wstring& aFolder) {
   for (unsigned n = 0;; ++n) {
     const std::wstring name = L"LANG" + std::to_wstring(n);
     HRSRC resource = FindResourceExW(nullptr, RT_RCDATA, name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
@@ -51,7 +62,7 @@ void ExtractEmbeddedLanguages() {
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) return;
     // A file that cannot be written raises the platform's file errors, with the system's reason.
-    SaveBytesToFile(folder + name + L".txt",
+    SaveBytesToFile(aFolder + name + L".txt",
                     std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource)));
   }
 }
@@ -146,8 +157,10 @@ void LangTranslator_Initialization() {
   LangEn = {MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), L"en"};
   CreateLangObjects();
   if (LocalLangFolderMissing()) {
-    ExtractEmbeddedLanguages();
-    SetLanguageFolder(GetUserLangFolder(), kLangFileMask);
+    if (const std::optional<std::wstring> folder = UserLangFolderIfAny()) {
+      ExtractEmbeddedLanguages(*folder);
+      SetLanguageFolder(*folder, kLangFileMask);
+    }
   } else {
     SetLanguageFolder(LocalLangFolder(), kLangFileMask);
   }

@@ -23,19 +23,13 @@ constexpr const wchar_t* kProgramFilesValue = L"ProgramFilesDir (x86)";
 constexpr const wchar_t* kProgramFilesValue = L"ProgramFilesDir";
 #endif
 
-std::wstring TemporaryFolder() {
-  wchar_t path[MAX_PATH + 1] = {};
-  DWORD length = GetTempPathW(MAX_PATH + 1, path);
-  return IncludeTrailingPathDelimiter(std::wstring(path, length));
-}
-
 }  // namespace
 
 TEST(RemovalFolder, WithoutTheRealProgramFilesNothingIsDeletedAndTheSystemSaysWhy) {
   // A "Keepcase" folder with the product's files wherever a stand-in for
   // Program Files could lie: the user's application data, the temporary folder.
   std::vector<std::wstring> planted;
-  for (const std::wstring& folder : {GetSpecialFolder(CSIDL_APPDATA), TemporaryFolder()}) {
+  for (const std::wstring& folder : {GetSpecialFolder(CSIDL_APPDATA), SystemTemporaryFolder()}) {
     for (const wchar_t* file : kProductFiles) {
       WriteTextFile(folder + file, "not the product's");
       planted.push_back(folder + file);
@@ -43,7 +37,7 @@ TEST(RemovalFolder, WithoutTheRealProgramFilesNothingIsDeletedAndTheSystemSaysWh
   }
   TScopeExit removePlanted([] {
     RemoveTree(GetSpecialFolder(CSIDL_APPDATA) + kProductFolder);
-    RemoveTree(TemporaryFolder() + kProductFolder);
+    RemoveTree(SystemTemporaryFolder() + kProductFolder);
   });
 
   {

@@ -822,3 +822,32 @@ TEST_F(Unattended, SettingsThatCannotBeUsedNeverStopTheRemoval) {
     EXPECT_EQ(lines.back().Message, L"exit code 0");
   }
 }
+
+// A machine whose common and user application-data folders cannot be had (here
+// both registered as a path through a file) has no settings folder to name.
+// Once, the program then named "\HelmEquipment\" on whatever drive was
+// current and refused it by its owner; now the settings are a preference that
+// cannot be had: one warning with the system's reason, and the removal's own
+// exit code. Nothing is made at the current drive's root.
+TEST_F(Unattended, WithoutAnApplicationDataFolderTheSettingsAreAWarningAndNoDriveRootIsNamed) {
+  Install();
+  TTempFolder folder;
+  WriteTextFile(folder / L"file", "a file where a folder should be");
+  {
+    TUserShellFolder machineData(L"Common AppData", HKEY_LOCAL_MACHINE), userData(L"AppData");
+    ASSERT_TRUE(machineData.Set(folder / L"file\\ProgramData"));
+    ASSERT_TRUE(userData.Set(folder / L"file\\AppData"));
+    DeleteFileW(log.c_str());
+    EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet /log " + Quoted(log)), 0u);
+  }
+  EXPECT_FALSE(DirectoryExists(L"\\HelmEquipment")) << "a settings folder at the current drive's root";
+  ExpectServicesAndKeyGone();
+  EXPECT_FALSE(DirectoryExists(ProductFolder()));
+  const std::vector<TLogLine> lines = ReadLog(log);
+  const std::vector<TLogLine> settings = LinesOf(lines, L"Settings");
+  ASSERT_EQ(settings.size(), 1u);
+  EXPECT_EQ(settings[0].Level, L"Warning");
+  EXPECT_EQ(settings[0].Message.rfind(L"the settings are not used: ", 0), 0u) << ToNarrow(settings[0].Message);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Message, L"exit code 0");
+}

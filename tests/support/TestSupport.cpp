@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "Handles.h"
 #include "LongPaths.h"
@@ -80,15 +81,23 @@ std::wstring ProcessUserSidText() {
   return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
+std::wstring SystemTemporaryFolder() {
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH || temp[1] != L':')
+    throw ETestSandbox("no temporary folder (" + std::to_string(length == 0 ? GetLastError() : length) + ")");
+  return temp;
+}
+
 TTempFolder::TTempFolder() {
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring temp = SystemTemporaryFolder();
   static unsigned counter = 0;
   for (;;) {
-    FPath = std::wstring(temp) + L"uninstall-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter) + L"\\";
+    FPath = temp + L"uninstall-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
+            L"\\";
     if (CreateDirectoryW(FPath.c_str(), nullptr)) break;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) ADD_FAILURE() << "cannot create a temporary folder";
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      throw ETestSandbox("cannot create a temporary folder: error " + std::to_string(GetLastError()));
   }
 }
 
@@ -420,10 +429,9 @@ bool TSavedRegistryValue::Set(const std::wstring& aValue, DWORD aType) {
                                 static_cast<DWORD>((aValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-TUserShellFolder::TUserShellFolder(const std::wstring& aValueName)
-    : FFound(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
-      FAsked(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-             aValueName) {}
+TUserShellFolder::TUserShellFolder(const std::wstring& aValueName, HKEY aRoot)
+    : FFound(aRoot, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", aValueName),
+      FAsked(aRoot, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", aValueName) {}
 
 TScratchDrive::TScratchDrive(const std::wstring& aFolder) {
   if (!RunningUnderWine()) return;
@@ -462,7 +470,11 @@ TScratchDrive::~TScratchDrive() {
 std::wstring SettingsFolder() {
   wchar_t data[MAX_PATH] = {};
   const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data);
-  if (FAILED(result)) ADD_FAILURE() << "no common application-data folder: 0x" << std::hex << result;
+  if (FAILED(result) || data[1] != L':') {
+    std::ostringstream reason;
+    reason << "no common application-data folder: 0x" << std::hex << result;
+    throw ETestSandbox(reason.str());
+  }
   return IncludeTrailingPathDelimiter(data) + L"HelmEquipment\\";
 }
 
@@ -484,10 +496,14 @@ TStoredLanguage::TStoredLanguage() {
 }
 
 TStoredLanguage::~TStoredLanguage() {
-  if (FFound)
-    Set(*FFound);
-  else if (FileExists(SettingsFile()))
-    WritePrivateProfileStringW(kLanguageSection, kLanguageKey, nullptr, SettingsFile().c_str());
+  try {
+    if (FFound)
+      Set(*FFound);
+    else if (FileExists(SettingsFile()))
+      WritePrivateProfileStringW(kLanguageSection, kLanguageKey, nullptr, SettingsFile().c_str());
+  } catch (const ETestSandbox& e) {
+    ADD_FAILURE() << "the stored language is not put back: " << e.what();
+  }
 }
 
 std::wstring TStoredLanguage::Get() {

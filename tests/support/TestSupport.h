@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,8 @@ private:
 // to "Shell Folders"; both are put back.
 class TUserShellFolder {
 public:
-  explicit TUserShellFolder(const std::wstring& aValueName);
+  // The machine's folders ("Common AppData") are HKEY_LOCAL_MACHINE's.
+  explicit TUserShellFolder(const std::wstring& aValueName, HKEY aRoot = HKEY_CURRENT_USER);
   bool Set(const std::wstring& aPath) { return FAsked.Set(aPath, REG_EXPAND_SZ); }
 
 private:
@@ -227,6 +229,18 @@ private:
   wchar_t FLetter = 0;
   std::string FLink;
 };
+
+// A test stops with this where a folder it would write in cannot be had
+// (the temporary folder, the common application-data folder): nothing is
+// then written in its place, at a drive's root or beside the test.
+class ETestSandbox : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The system's temporary folder, a full path ending in "\"; raises
+// ETestSandbox when the system gives none.
+std::wstring SystemTemporaryFolder();
 
 // The settings file the product's programs share on the machine:
 // "HelmEquipment\Settings.ini" under the common application-data folder. It
