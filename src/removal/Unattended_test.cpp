@@ -831,16 +831,25 @@ TEST_F(Unattended, SettingsThatCannotBeUsedNeverStopTheRemoval) {
 // exit code. Nothing is made at the current drive's root.
 TEST_F(Unattended, WithoutAnApplicationDataFolderTheSettingsAreAWarningAndNoDriveRootIsNamed) {
   Install();
-  TTempFolder folder;
+  TTempFolder folder, scratch;
   WriteTextFile(folder / L"file", "a file where a folder should be");
+  // The run's current drive is a scratch drive, whose root shows what a
+  // path without its drive would have reached.
+  const TScratchDrive drive(scratch.Path());
+  ASSERT_NE(drive.Letter(), 0);
   {
     TUserShellFolder machineData(L"Common AppData", HKEY_LOCAL_MACHINE), userData(L"AppData");
     ASSERT_TRUE(machineData.Set(folder / L"file\\ProgramData"));
     ASSERT_TRUE(userData.Set(folder / L"file\\AppData"));
     DeleteFileW(log.c_str());
-    EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet /log " + Quoted(log)), 0u);
+    wchar_t current[MAX_PATH + 1] = {};
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, current), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW((std::wstring(1, drive.Letter()) + L":\\").c_str()));
+    const DWORD exitCode = RunAndWait(Uninstaller() + L" /quiet /log " + Quoted(log));
+    SetCurrentDirectoryW(current);
+    EXPECT_EQ(exitCode, 0u);
   }
-  EXPECT_FALSE(DirectoryExists(L"\\HelmEquipment")) << "a settings folder at the current drive's root";
+  EXPECT_EQ(ListTree(scratch.Path()), std::vector<std::wstring>{}) << "made at the current drive's root";
   ExpectServicesAndKeyGone();
   EXPECT_FALSE(DirectoryExists(ProductFolder()));
   const std::vector<TLogLine> lines = ReadLog(log);
