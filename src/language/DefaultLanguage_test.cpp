@@ -226,7 +226,7 @@ std::wstring AnswerOf(const std::function<std::wstring()>& aCall) {
 // made) wait, bounded, for another program that holds a brief opportunistic
 // lock on the settings file to let go; a run's start never waits for one.
 TEST_F(DefaultLanguage, TheInstallersCallsWaitForABriefOplockAndARunsStartNever) {
-  const TOplockHolderDouble holder;
+  TOplockHolderDouble holder;
   const auto language = [](LANGID aLanguage) { return std::to_wstring(aLanguage); };
   const auto settled = [](const TSettledLanguage& aSettled) {
     std::wstring text = std::to_wstring(aSettled.Language);

@@ -78,7 +78,7 @@ public:
   }
   TOplockHolderDouble(const TOplockHolderDouble&) = delete;
   TOplockHolderDouble& operator=(const TOplockHolderDouble&) = delete;
-  void Hold(int aOpens) const { State() = {aOpens, 0}; }
+  void Hold(int aOpens) { State() = {aOpens, 0}; }
   // The opens the lock turned away since the last Hold.
   int Refused() const { return State().Refused; }
 

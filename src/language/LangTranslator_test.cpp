@@ -357,7 +357,7 @@ TEST_F(LangForms, TheFirstFormWaitsForABriefLockOnTheSettings) {
   WriteLang(L"ru.txt", Utf8File(L"!LanguageID=1049\r\nTTestLangForm.Caption=Окно\r\n"));
   TIniFile(SettingsFile()).WriteInteger(L"ML", L"!DefaultLanguage", 1049);
   StartUp();
-  const TOplockHolderDouble holder;
+  TOplockHolderDouble holder;
   holder.Hold(3);
   auto form = CreateTestForm(L"1");
   EXPECT_EQ(holder.Refused(), 3);
