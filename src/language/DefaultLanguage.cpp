@@ -73,9 +73,9 @@ TSettledLanguage SettleDefaultLanguage(std::optional<LANGID> aAsked, bool aMayWr
   const bool storeAsked = aAsked && !GenAllMode;
   TSettledLanguage settled{NormalizeLanguage(storeAsked ? *aAsked : 0), {}};
   try {
-    // Every open of the folder and the file gives up at once on a program
-    // that holds them, an opportunistic lock included: nothing here waits.
-    TSettingsFolder folder(aMayWrite);
+    // A run's start waits on no other program: an opportunistic lock on the
+    // folder or the file counts as a program that holds it.
+    TSettingsFolder folder(aMayWrite, owNever);
     TSettingsFile settings(folder);
     if (settings.Refused()) settled.Warnings.push_back(settings.Refusal() + L": not used");
     bool mustWrite = storeAsked;

@@ -4,7 +4,9 @@
 // every run. Russian and English are the languages known by name; any other
 // value gives way to a default that depends on the installed keyboards. The
 // folder and the file are used as SettingsFolder.h describes: a refused one
-// reads as no setting and is never written.
+// reads as no setting and is never written. The installer's calls here wait,
+// bounded, for another program's brief opportunistic lock on them to be let
+// go (owBounded); the settling of a run's language never waits.
 #pragma once
 
 #include <windows.h>
@@ -40,7 +42,8 @@ TLanguageSetting ReadDefaultLanguage(bool aMayWrite);
 // (never one that could not be read). Raises nothing about the settings:
 // whatever kept them from being used, read or written is in Warnings, each
 // in the log's words (a write failure with "Unable to write to %s" and the
-// system's reason), in the order met.
+// system's reason), in the order met. Nothing here waits for another
+// program: an opportunistic lock counts as a file held (owNever).
 struct TSettledLanguage {
   LANGID Language;
   std::vector<std::wstring> Warnings;

@@ -3,6 +3,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <climits>
+#include <functional>
 #include <optional>
 
 #include "DefaultLanguage.h"
@@ -185,7 +187,88 @@ std::wstring UnableToWrite(DWORD aError) {
 
 std::wstring UnableToRead(DWORD aError) { return SettingsFile() + L"\r\n" + EOSError(aError).Message(); }
 
+// Test double of a settings folder or file that raises as it is checked or
+// opened, which the system's answers here never do: the folder's owner
+// source, or the file's open, raises an OS error, for the life of the object.
+class TRaisingSettingsDouble {
+public:
+  TRaisingSettingsDouble(bool aFolderRaises, bool aFileRaises) {
+    if (aFolderRaises) SetSettingsOwnerSource([](HANDLE) -> std::vector<BYTE> {
+        RaiseLastOSError(ERROR_INVALID_SECURITY_DESCR);
+      });
+    if (aFileRaises)
+      SetSettingsOpener([](HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                           TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+        if (aName == L"Settings.ini") RaiseLastOSError(ERROR_INVALID_HANDLE);
+        return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
+      });
+  }
+  ~TRaisingSettingsDouble() {
+    SetSettingsOwnerSource(nullptr);
+    SetSettingsOpener(nullptr);
+  }
+  TRaisingSettingsDouble(const TRaisingSettingsDouble&) = delete;
+  TRaisingSettingsDouble& operator=(const TRaisingSettingsDouble&) = delete;
+};
+
+// What aCall answers, or "raised: " and the message of what it raises.
+std::wstring AnswerOf(const std::function<std::wstring()>& aCall) {
+  try {
+    return aCall();
+  } catch (const Exception& e) {
+    return L"raised: " + e.Message();
+  }
+}
+
 }  // namespace
+
+// The installer's calls (and every form, which reads the language as it is
+// made) wait, bounded, for another program that holds a brief opportunistic
+// lock on the settings file to let go; a run's start never waits for one.
+TEST_F(DefaultLanguage, TheInstallersCallsWaitForABriefOplockAndARunsStartNever) {
+  TOplockHolderDouble holder;
+  const auto language = [](LANGID aLanguage) { return std::to_wstring(aLanguage); };
+  const auto settled = [](const TSettledLanguage& aSettled) {
+    std::wstring text = std::to_wstring(aSettled.Language);
+    for (const std::wstring& warning : aSettled.Warnings) text += L"; " + warning;
+    return text;
+  };
+  const int kept = INT_MAX;  // a holder that never lets go
+  struct TCase {
+    const char* Case;
+    const char* Stored;
+    int HeldFor;
+    std::function<std::wstring()> Call;
+    std::wstring Answer;
+    const wchar_t* StoredAfter;
+    int Refused;  // the opens the lock turned away
+  };
+  const TCase cases[] = {
+      {"the stored language is read after the wait", "1049", 3, [&] { return language(GetDefaultLanguage()); },
+       L"1049", L"1049", 3},
+      {"a foreign value is corrected after the wait", "1058", 3, [&] { return language(GetDefaultLanguage()); },
+       L"1033", L"1033", 3},
+      {"a store waits", "1033", 3, [] { return StoreDefaultLanguage(1049), std::wstring(L"stored"); }, L"stored",
+       L"1049", 3},
+      {"a read without the right to write waits", "1049", 3,
+       [&] { return language(ReadDefaultLanguage(false).Language); }, L"1049", L"1049", 3},
+      {"a lock kept past the wait: the write fails, and the read is tried once more without waiting", "1058", kept,
+       [&] { return language(GetDefaultLanguage()); }, L"raised: " + UnableToWrite(kErrorOplockBreakInProgress),
+       L"1058", kSettingsOplockWait.Failures + 1},
+      {"a run's start waits for no lock: the machine's default, and why", "1049", 3,
+       [&] { return settled(SettleDefaultLanguage(std::nullopt, true)); },
+       L"1033; the stored language is not read: " + UnableToRead(kErrorOplockBreakInProgress), L"1049", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    WriteTextFile(SettingsFile(), std::string("[ML]\r\n!DefaultLanguage=") + c.Stored + "\r\n");
+    holder.Hold(c.HeldFor);
+    EXPECT_EQ(AnswerOf(c.Call), c.Answer);
+    EXPECT_EQ(holder.Refused(), c.Refused);
+    holder.Hold(0);
+    EXPECT_EQ(StoredSetting(), c.StoredAfter);
+  }
+}
 
 TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsReason) {
   // A settings file that another program holds, sharing reading only: read,
@@ -222,7 +305,15 @@ TEST_F(DefaultLanguage, AFailedWriteRaisesUnableToWriteWithThePathAndTheSystemsR
 // (English here: Wine loads no Russian keyboard), with each reason the
 // settings were not read or written.
 TEST_F(DefaultLanguage, ARunsLanguageIsSettledWhateverBecomesOfTheSettings) {
-  enum TSettingsState { ssPlain, ssHeldForReading, ssHeldWithoutSharing, ssFolderInFilesPlace };
+  enum TSettingsState {
+    ssPlain,
+    ssHeldForReading,
+    ssHeldWithoutSharing,
+    ssFolderInFilesPlace,
+    ssFileInFoldersPlace,
+    ssFolderRaises,
+    ssFileRaises
+  };
   const std::wstring notRead = L"the stored language is not read: " + UnableToRead(ERROR_SHARING_VIOLATION);
   struct TCase {
     const char* Case;
@@ -247,6 +338,14 @@ TEST_F(DefaultLanguage, ARunsLanguageIsSettledWhateverBecomesOfTheSettings) {
       {"held, and no right to write: nothing to say", "1033", ssHeldWithoutSharing, 1049, false, 1049, {}, nullptr},
       {"refused for safety: the switch for this run", nullptr, ssFolderInFilesPlace, 1049, true, 1049,
        {SettingsFile() + L" is a folder: not used"}, nullptr},
+      {"a folder that cannot be opened: not read", nullptr, ssFileInFoldersPlace, std::nullopt, true, 1033,
+       {L"the stored language is not read: " + UnableToRead(ERROR_DIRECTORY)}, nullptr},
+      {"a folder that cannot be opened, and no right to write: not read", nullptr, ssFileInFoldersPlace,
+       std::nullopt, false, 1033, {L"the stored language is not read: " + UnableToRead(ERROR_DIRECTORY)}, nullptr},
+      {"a folder that raises: the switch for this run", "1033", ssFolderRaises, 1049, true, 1049,
+       {L"the settings are not used: " + EOSError(ERROR_INVALID_SECURITY_DESCR).Message()}, nullptr},
+      {"a file that raises: the machine's default", "1049", ssFileRaises, std::nullopt, true, 1033,
+       {L"the settings are not used: " + EOSError(ERROR_INVALID_HANDLE).Message()}, nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -256,6 +355,13 @@ TEST_F(DefaultLanguage, ARunsLanguageIsSettledWhateverBecomesOfTheSettings) {
     if (c.State == ssFolderInFilesPlace) {
       ASSERT_TRUE(CreateDirectoryW(SettingsFile().c_str(), nullptr));
     }
+    std::optional<TFolderSwap> swap;
+    if (c.State == ssFileInFoldersPlace) {
+      swap.emplace();
+      ASSERT_TRUE(MoveFileW(swap->Folder.c_str(), swap->Kept.c_str()));
+      WriteTextFile(swap->Folder, "");
+    }
+    TRaisingSettingsDouble raising(c.State == ssFolderRaises, c.State == ssFileRaises);
     TSettledLanguage settled{};
     {
       const DWORD share = c.State == ssHeldForReading ? FILE_SHARE_READ : 0;
@@ -268,7 +374,10 @@ TEST_F(DefaultLanguage, ARunsLanguageIsSettledWhateverBecomesOfTheSettings) {
     }
     EXPECT_EQ(settled.Language, c.Language);
     EXPECT_EQ(settled.Warnings, c.Warnings);
-    if (c.State == ssFolderInFilesPlace) {
+    if (swap) {
+      EXPECT_EQ(ReadTextFile(swap->Folder), "") << "left alone";
+      DeleteFileW(swap->Folder.c_str());
+    } else if (c.State == ssFolderInFilesPlace) {
       EXPECT_TRUE(DirectoryExists(SettingsFile())) << "left alone";
       RemoveDirectoryW(SettingsFile().c_str());
     } else if (c.StoredAfter) {

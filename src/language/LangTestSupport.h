@@ -8,11 +8,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "DefaultLanguage.h"
 #include "Handles.h"
 #include "LangTranslator.h"
 #include "ProgramPaths.h"
+#include "SettingsFolder.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -59,4 +61,44 @@ private:
   }
 
   std::optional<std::string> FSaved;
+};
+
+// Test double: Wine has no opportunistic locks. Another program's brief lock
+// on the settings file, for the life of the object: the open that every
+// settings open goes through fails with kErrorOplockBreakInProgress (the
+// system has asked the holder to let go) for the next Hold(n) opens that
+// read or write the file's data, as the system's no-wait open does until the
+// holder has let go; the opens after those are the real ones.
+class TOplockHolderDouble {
+public:
+  TOplockHolderDouble() { SetSettingsOpener(Open); }
+  ~TOplockHolderDouble() {
+    SetSettingsOpener(nullptr);
+    Hold(0);
+  }
+  TOplockHolderDouble(const TOplockHolderDouble&) = delete;
+  TOplockHolderDouble& operator=(const TOplockHolderDouble&) = delete;
+  void Hold(int aOpens) { State() = {aOpens, 0}; }
+  // The opens the lock turned away since the last Hold.
+  int Refused() const { return State().Refused; }
+
+private:
+  struct TState {
+    int HeldFor = 0;
+    int Refused = 0;
+  };
+  static TState& State() {
+    static TState state;
+    return state;
+  }
+  static TOwnedKernelHandle Open(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                                 TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+    TState& state = State();
+    if (aName == L"Settings.ini" && (aAccess & (GENERIC_READ | GENERIC_WRITE)) && state.Refused < state.HeldFor) {
+      ++state.Refused;
+      aError = kErrorOplockBreakInProgress;
+      return {};
+    }
+    return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
+  }
 };

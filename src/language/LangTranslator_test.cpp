@@ -350,6 +350,20 @@ TEST_F(LangForms, TheFirstFormAppliesTheStoredDefaultLanguageAndLaterOnesOnlyTra
   EXPECT_EQ(rs_test_Hello.str(), L"Hello");
 }
 
+// A form reads the stored language as it is made: another program's brief
+// opportunistic lock on the settings file is waited for, not a failure.
+TEST_F(LangForms, TheFirstFormWaitsForABriefLockOnTheSettings) {
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  WriteLang(L"ru.txt", Utf8File(L"!LanguageID=1049\r\nTTestLangForm.Caption=Окно\r\n"));
+  TIniFile(SettingsFile()).WriteInteger(L"ML", L"!DefaultLanguage", 1049);
+  StartUp();
+  TOplockHolderDouble holder;
+  holder.Hold(3);
+  auto form = CreateTestForm(L"1");
+  EXPECT_EQ(holder.Refused(), 3);
+  EXPECT_EQ(form->Caption(), L"Окно");
+}
+
 TEST_F(LangFiles, HostileFilesNeitherCrashNorHangAndWhatIsReadableIsRead) {
   // Random bytes.
   std::mt19937 random(20240607);

@@ -3,17 +3,21 @@
 // used through one open handle. Every user may write the file, and
 // administrators' runs write it too; so nothing is done by path after a
 // check, where a user could have put a link in between. No open here waits
-// for another program's opportunistic lock: one that would counts as held.
+// inside the system for another program's opportunistic lock; whether the
+// caller waits for its holder to let go, and how long, is TOplockWait's.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Handles.h"
 #include "IniFiles.h"
+#include "OpenInFolder.h"
+#include "Retry.h"
 
 // The folder's path, ending in "\".
 std::wstring SettingsFolderPath();
@@ -48,6 +52,20 @@ bool IsTrustedSettingsOwner(PSID aOwner);
 // the OS error of a failed call.
 void GrantEveryoneModifyAccess(HANDLE aFolder);
 
+// What an open of the folder or the file does when another program (an
+// indexer, a scanner) holds an opportunistic lock on it. The open never
+// waits inside the system, where the holder may take as long as it pleases:
+// it fails at once, and the system asks the holder to let go. With owBounded
+// (the installer's calls, which a brief lock must not fail) the open is tried
+// again until the holder has let go, within kSettingsOplockWait; with owNever
+// (a removal's start, which waits on no other program) the entry counts as
+// held at once.
+enum TOplockWait { owBounded, owNever };
+// A holder that answers the request lets go within moments; one that keeps
+// its lock for 5 s holds the file. A call waits so at most once: after a
+// wait that ran out, its later opens are tried once each.
+inline constexpr TRetryLimits kSettingsOplockWait{50, 100, false};
+
 // The settings folder, created when missing, opened and held. It is refused
 // (Refusal() says why) when a link or anything but a plain folder stands at
 // its path, or when its owner is not trusted; a refused folder is neither
@@ -55,10 +73,11 @@ void GrantEveryoneModifyAccess(HANDLE aFolder);
 // to do so, e.g. without administrator rights, is passed over). With
 // aMayCreate false (a run without administrator rights, which must leave
 // nothing of its own on the machine) a missing folder stays missing and the
-// folder's access list is not touched.
+// folder's access list is not touched. aWait is how its opens, and those of
+// the file in it, meet an opportunistic lock.
 class TSettingsFolder {
 public:
-  explicit TSettingsFolder(bool aMayCreate = true);
+  explicit TSettingsFolder(bool aMayCreate = true, TOplockWait aWait = owBounded);
   bool Usable() const { return static_cast<bool>(FFolder); }
   HANDLE Handle() const { return FFolder.Get(); }
   // Why the folder is not used, in the log's words; empty when it is usable
@@ -66,18 +85,24 @@ public:
   const std::wstring& Refusal() const { return FRefusal; }
   // The system's error when the folder could not be created or opened.
   DWORD Error() const { return FError; }
+  // How the file's opens meet an opportunistic lock: the folder's aWait, or
+  // owNever once a wait of the folder's ran out.
+  TOplockWait Wait() const { return FWait; }
 
 private:
   TOwnedKernelHandle FFolder;
   std::wstring FRefusal;
   DWORD FError = ERROR_SUCCESS;
+  TOplockWait FWait;
 };
 
 // "Settings.ini" in the settings folder, opened through the folder's handle.
 // A file that is a link, a folder, one name of several of a file, or larger
 // than 1 MB (nobody's settings file) is refused like a refused folder: never
 // read, never written. A missing file reads as empty and is created by the
-// first write.
+// first write. Its opens meet an opportunistic lock as the folder's Wait()
+// says; one that another program keeps past the wait fails with
+// kErrorOplockBreakInProgress like a file held.
 class TSettingsFile {
 public:
   explicit TSettingsFile(const TSettingsFolder& aFolder);
@@ -104,6 +129,7 @@ private:
   [[noreturn]] void RaiseUnableToWrite(DWORD aError) const;
 
   HANDLE FFolder;
+  TOplockWait FWait;
   TOwnedKernelHandle FFile;
   std::wstring FRefusal;
   DWORD FError = ERROR_SUCCESS;  // why the file cannot be written, when it cannot
@@ -120,3 +146,10 @@ using TSettingsOwnerSource = std::vector<BYTE> (*)(HANDLE aFolder);
 TSettingsOwnerSource SetSettingsOwnerSource(TSettingsOwnerSource aSource);
 using TSettingsFolderChecked = void (*)(const std::wstring& aFolderPath);
 TSettingsFolderChecked SetSettingsFolderChecked(TSettingsFolderChecked aHook);
+// Wine has no opportunistic locks: tests stand in a lock's holder for the
+// open that every open of the folder and the file goes through
+// (OpenInFolderWithoutWaiting; null puts it back).
+using TSettingsOpener = TOwnedKernelHandle (*)(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
+                                               DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
+                                               DWORD& aError);
+TSettingsOpener SetSettingsOpener(TSettingsOpener aOpener);

@@ -15,7 +15,9 @@ struct TProductFile {
 
 struct TProduct {
   // The product folder in the extended-length form, ending in "\", which
-  // every step keeps; FolderShown is the ordinary form for messages.
+  // every step keeps; FolderShown is the ordinary form for messages. Both
+  // lie in the Program Files folder as resolved at the start, where a
+  // junction left at its name leads (Files' paths too).
   std::wstring Folder;
   std::wstring FolderShown;
   std::vector<TProductFile> Files;
@@ -26,7 +28,7 @@ struct TProduct {
 };
 
 // Raises before anything is touched when the system cannot name the Program
-// Files folder.
+// Files folder. The folder is resolved once, here: links below it are not.
 TProduct ProductOnThisMachine();
 
 // The product folder under the Program Files folder, ending in "\".

@@ -753,6 +753,36 @@ TEST(UnattendedEntry, ASettingsFolderAnOrdinaryUserOwnsIsPassedOverAndLogged) {
   EXPECT_EQ(TStoredLanguage::Get(), L"1033");
 }
 
+// Settings that raise where the run settles its language (the probe's seam
+// has the look at the settings folder's owner raise): the run goes on in the
+// machine's default language, the log says why the settings were passed
+// over, and the exit code is the removal's own, whichever it is.
+TEST(UnattendedEntry, SettingsThatRaiseWhereTheLanguageIsSettledLeaveTheExitCodeToTheRemoval) {
+  const TStoredLanguage found;
+  TStoredLanguage::Set(L"1049");
+  struct TCase {
+    const wchar_t* Removal;  // the probe's switch for what its removal does
+    DWORD ExitCode;
+  };
+  for (const TCase& c : {TCase{L"", 0}, TCase{L"/restart", 3010}, TCase{L"/fail:", 1603}}) {
+    SCOPED_TRACE(ToNarrow(c.Removal));
+    TTempFolder logs;
+    EXPECT_EQ(RunAndWait(Quoted(TestBinFolder() + L"entry-probe.exe") + L" /quiet /raisingsettings " + c.Removal +
+                         L" /log " + Quoted(logs / L"run.log")),
+              c.ExitCode);
+    const std::vector<TLogLine> lines = ReadLog(logs / L"run.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].Message.find(L"; language: 1033"), std::wstring::npos) << ToNarrow(lines[0].Message);
+    const std::vector<TLogLine> settings = LinesOf(lines, L"Settings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].Level, L"Warning");
+    EXPECT_EQ(settings[0].Message,
+              OneLine(L"the settings are not used: " + EOSError(ERROR_INVALID_SECURITY_DESCR).Message()));
+    EXPECT_EQ(lines.back().Message, L"exit code " + std::to_wstring(c.ExitCode));
+  }
+  EXPECT_EQ(TStoredLanguage::Get(), L"1049");
+}
+
 // Nothing about the settings stops a removal: a file an ordinary user put at
 // the settings folder's name before any administrator's run, or the settings
 // file held without sharing, once kept every removal from starting (1603).

@@ -5,7 +5,9 @@
 // "/notadmin" answers the administrator check with no (the seam of
 // AdminRights.h: under Wine every program is an administrator);
 // "/plantedsettings" has the settings folder owned by an ordinary user (the
-// seam of SettingsFolder.h: Wine records no other owner); "/restart"
+// seam of SettingsFolder.h: Wine records no other owner); "/raisingsettings"
+// has the look at the settings folder's owner raise an OS error (1338), which
+// no answer of the system does here; "/restart"
 // succeeds with an outcome that only a restart finishes; anything else
 // removes nothing and succeeds. With "/switches" the entry does not run: the
 // exit code says what the program's switch functions read from this command
@@ -50,5 +52,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       LocalFree(sid);
       return bytes;
     });
+  if (FindCmdLineSwitch(L"raisingsettings", L"/"))
+    SetSettingsOwnerSource([](HANDLE) -> std::vector<BYTE> { RaiseLastOSError(ERROR_INVALID_SECURITY_DESCR); });
   return RunEntry(FailingRemoval);
 }
