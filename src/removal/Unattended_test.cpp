@@ -514,12 +514,19 @@ TEST_F(Unattended, ALogIsRefusedByTheFolderItsPathResolvesToNotByItsSpelling) {
   const std::wstring programs = ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder()));
   // Another name of the folder above the product folder: its short name where
   // the volume makes them, else a drive letter whose root it is (Wine's
-  // volumes make no short names).
+  // volumes may make none). Wine shows that drive's root as a link to
+  // the folder (it names the folder by its path on C:), and a link on the
+  // log's path is refused wherever it leads: through the drive, a log into
+  // another folder is refused too.
   wchar_t shortForm[MAX_PATH + 1] = {};
   std::wstring programsAlias =
       GetShortPathNameW(programs.c_str(), shortForm, MAX_PATH + 1) ? std::wstring(shortForm) : programs;
-  const TScratchDrive drive(programs);
-  if (programsAlias == programs && drive.Letter()) programsAlias = std::wstring(1, drive.Letter()) + L":\\";
+  // Made only when needed: Wine may name every path below the folder by the
+  // drive once it exists.
+  std::optional<TScratchDrive> drive;
+  const bool throughDrive = programsAlias == programs;
+  if (throughDrive) drive.emplace(programs);
+  if (drive && drive->Letter()) programsAlias = std::wstring(1, drive->Letter()) + L":\\";
   ASSERT_NE(programsAlias, programs) << "no other name of the folder to spell the log with";
   TScopeExit removeOther([&] { RemoveTree(programs + L"Other"); });
   struct TCase {
@@ -532,7 +539,8 @@ TEST_F(Unattended, ALogIsRefusedByTheFolderItsPathResolvesToNotByItsSpelling) {
       {"a trailing dot on the product folder", true, programs + L"Keepcase.\\removal.log", 1622},
       {"another name of the folder above it", true, programsAlias + L"Keepcase\\removal.log", 1622},
       {"the \\\\?\\ form", true, L"\\\\?\\" + ProductFolder() + L"removal.log", 1622},
-      {"another name of the folder above it, into another folder", true, programsAlias + L"Other\\removal.log", 0},
+      {"another name of the folder above it, into another folder", true, programsAlias + L"Other\\removal.log",
+       throughDrive ? 1622u : 0u},
       {"beside a product folder that does not exist", false, programs + L"Other\\removal.log", 0},
   };
   ASSERT_TRUE(ForceDirectories(programs + L"Other"));
