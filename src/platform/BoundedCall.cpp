@@ -99,15 +99,13 @@ private:
   TOwnedKernelHandle FThread;
 };
 
-// Each calling thread has a worker of its own, so that callers on two
-// threads never wait for each other; it ends with the thread.
-struct TThreadWorker {
-  std::shared_ptr<TWorker> Worker;
-  ~TThreadWorker() {
-    if (Worker) Worker->Retire();
-  }
-};
-thread_local TThreadWorker GThreadWorker;
+// One worker for the process, and one bounded call at a time: the calls
+// come from the removal's one sequence of steps, and a caller on another
+// thread waits at most one call's bound. The worker is never ended with a
+// thread (a thread's end runs under the loader's lock, where no other thread
+// may end); the process's end takes it.
+SRWLOCK GCallLock = SRWLOCK_INIT;
+std::shared_ptr<TWorker> GWorker;
 
 }  // namespace
 
@@ -127,7 +125,11 @@ DWORD CallWithinLimit(const std::function<DWORD()>& aCall, DWORD aLimitMs) {
     job->Call = aCall;
   }
 
-  std::shared_ptr<TWorker>& worker = GThreadWorker.Worker;
+  AcquireSRWLockExclusive(&GCallLock);
+  struct TRelease {
+    ~TRelease() { ReleaseSRWLockExclusive(&GCallLock); }
+  } release;
+  std::shared_ptr<TWorker>& worker = GWorker;
   if (!worker) worker = TWorker::Start();
   // A system that cannot start a thread gets the call unbounded rather than
   // not at all.

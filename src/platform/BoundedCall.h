@@ -22,8 +22,9 @@ inline constexpr DWORD kBoundedCallHeldError = kErrorOplockBreakInProgress;
 // or a disposition, well below what an owner that never answers would cost.
 inline constexpr DWORD kBoundedCallLimitMs = 5000;
 
-// Runs aCall on a worker thread of the calling thread's own and returns its
-// result (a system error code, 0 for success). When aLimitMs passes first,
+// Runs aCall on the process's worker thread and returns its result (a system
+// error code, 0 for success); calls from several threads take turns. When
+// aLimitMs passes first,
 // the worker's synchronous I/O is cancelled and kBoundedCallHeldError is
 // returned; the call is then abandoned, and a worker that still does not
 // come back is left to end on its own, the next call getting a fresh one.

@@ -480,30 +480,41 @@ TEST_F(Unattended, ALogNameWithAStreamEndsWith1622BeforeAnythingIsTouched) {
 // A folder of the product tree that an administrator opened to its users:
 // a file held there is not left to the restart, which deletes by path and
 // could then be led elsewhere; it is named with the reason, nothing of it
-// is scheduled, and the run ends as any run with a remaining part does.
+// is scheduled, and the run ends as any run with a remaining part does. A
+// file held where nobody else may change the path is scheduled all the same,
+// and the failure's message names it among what waits for the restart.
 TEST_F(Unattended, AHeldFileInAFolderOpenToEveryoneIsNotScheduledAndIsNamed) {
   Install();
   TScopeExit clean([] { CleanProduct(); });
   const std::wstring data = ProductFolder() + L"Data";
   ASSERT_TRUE(OpenFolderToEveryone(data));
   const std::wstring held = data + L"\\licenses.db";
+  const std::wstring heldElsewhere = ProductFolder() + L"notes.txt";
+  WriteTextFile(heldElsewhere, "a file of the product");
   std::optional<THeldFile> holder(std::in_place, held);
+  std::optional<THeldFile> otherHolder(std::in_place, heldElsewhere);
   const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
   EXPECT_EQ(run.ExitCode, 1603u);
   EXPECT_TRUE(FileExists(held));
-  for (const std::wstring& pending : ProductDeletionsPending())
-    EXPECT_FALSE(PathIsInFolder(pending, data) || PathIsInFolder(data, pending)) << ToNarrow(pending);
-  const std::vector<TLogLine> restart = LinesOf(ReadLog(log), L"Restart");
-  ASSERT_EQ(restart.size(), 1u);
-  EXPECT_EQ(restart[0].Level, L"Error");
-  EXPECT_TRUE(restart[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
-      << ToNarrow(restart[0].Message);
-  EXPECT_NE(restart[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
-      << ToNarrow(restart[0].Message);
+  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{heldElsewhere});
+  std::vector<TLogLine> refused;
+  for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
+    if (line.Level == L"Error") refused.push_back(line);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
+      << ToNarrow(refused[0].Message);
+  EXPECT_NE(refused[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
+      << ToNarrow(refused[0].Message);
   const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
   ASSERT_FALSE(failure.empty());
-  EXPECT_NE(failure[0].Message.find(held), std::wstring::npos) << ToNarrow(failure[0].Message);
+  const std::wstring& message = failure[0].Message;
+  EXPECT_NE(message.find(held), std::wstring::npos) << ToNarrow(message);
+  const size_t awaiting = message.find(rs_setup_AwaitingRestart.str());
+  ASSERT_NE(awaiting, std::wstring::npos) << ToNarrow(message);
+  EXPECT_NE(message.find(heldElsewhere, awaiting), std::wstring::npos) << ToNarrow(message);
+  EXPECT_EQ(message.find(held, awaiting), std::wstring::npos) << "only what was scheduled is listed there";
   holder.reset();
+  otherHolder.reset();
 }
 
 // Spellings that the system resolves into the product folder are refused by
