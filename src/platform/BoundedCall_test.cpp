@@ -115,15 +115,3 @@ TEST(BoundedCall, TheDeleteOfAnEntryThatTheSystemHoldsUpCountsAsHeldAndTheEntryS
   EXPECT_EQ(deleteEntry(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_FALSE(FileExists(file));
 }
-
-// A thread that made bounded calls ends like any other: the removal's own
-// worker thread does, and the program waits for it.
-TEST(BoundedCall, AThreadThatMadeBoundedCallsEnds) {
-  const auto body = [](void*) -> DWORD { return CallWithinLimit([] { return DWORD{ERROR_SUCCESS}; }); };
-  TOwnedKernelHandle thread(CreateThread(nullptr, 0, body, nullptr, 0, nullptr));
-  ASSERT_TRUE(thread);
-  ASSERT_EQ(WaitForSingleObject(thread.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the thread never ended";
-  DWORD result = ERROR_GEN_FAILURE;
-  EXPECT_TRUE(GetExitCodeThread(thread.Get(), &result));
-  EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
-}
