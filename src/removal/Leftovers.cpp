@@ -223,6 +223,11 @@ private:
     } else if (GoneOrNotOurs(error)) {
       return;  // another entry at its name is no leftover of the run's, and remains
     }
+    // Under Wine, which acts on a handle's entry by the name it was opened
+    // by, a name that leads elsewhere by now is not moved at all; Windows
+    // finds the listed entry here again through the folder's handle.
+    DWORD again = ERROR_SUCCESS;
+    if (file && !OpenListedEntry(aFolder, aEntry, 0, again) && again == kEntryChangedError) return;
     TLeftover leftover{aPath, false, error, ProgramsHoldingFile(OrdinaryPath(aPath)), {}};
     DWORD moveError = error;
     if (file) leftover.MovedTo = FPrivateFolder.MoveIn(file.Get(), aPath, moveError);
