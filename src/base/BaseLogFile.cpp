@@ -13,6 +13,7 @@ TResourceString s_err_LogFileIsLink{L"Это ссылка на другое ме
 TResourceString s_err_LogFolderIsLink{L"Папка на пути к нему — ссылка на другое место: %s"};
 TResourceString s_err_LogFileHasOtherNames{L"У этого файла есть и другие имена (жёсткие ссылки)."};
 TResourceString s_err_LogFileNotOnDisk{L"Это не обычный файл на диске."};
+TResourceString s_err_LogFileIsStream{L"В имени указан поток (после «:»): журнал пишется только в обычный файл."};
 TResourceString s_err_LogFileForeignOwner{
     L"Файл принадлежит %s, а журнал пишется только в файл системы, администраторов или пользователя, "
     L"запустившего программу."};
@@ -84,6 +85,11 @@ TOwnedKernelHandle OpenLogFolder(const std::wstring& aFileName, std::wstring& aN
   }
   // A device ("\\.\pipe\...", "NUL", "COM1") is no file on a disk.
   if (rootLength == 0) throw Exception(s_err_LogFileNotOnDisk.str());
+  // A name with a stream ("log.txt:data", "Keepcase:log") makes the log a
+  // stream of whatever file or folder stands at the name before it, which
+  // keeps that one's access list, and a folder's stream is no folder on the
+  // way: only a plain file's own data takes the log.
+  if (path.find(L':', rootLength) != std::wstring::npos) throw Exception(s_err_LogFileIsStream.str());
   const size_t nameStart = path.rfind(L'\\') + 1;
   aName = path.substr(nameStart);
   const std::wstring root = path.substr(0, rootLength);
@@ -124,6 +130,10 @@ void CheckLogFile(HANDLE aFolder, HANDLE aFile, const std::wstring& aName) {
   if (!GetFileInformationByHandleEx(aFile, FileAttributeTagInfo, &tag, sizeof(tag)) ||
       !GetFileInformationByHandle(aFile, &information))
     RaiseLastOSError(GetLastError());
+  // The open asked for a file; whatever the system handed back, a folder
+  // (or a stream of one) takes no log.
+  if ((tag.FileAttributes | information.dwFileAttributes) & FILE_ATTRIBUTE_DIRECTORY)
+    throw Exception(s_err_LogFileIsFolder.str());
   if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamedInFolder(aFolder, aFile, aName))
     throw Exception(s_err_LogFileIsLink.str());
   if (information.nNumberOfLinks != 1) throw Exception(s_err_LogFileHasOtherNames.str());
@@ -161,8 +171,10 @@ TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstri
   // record must stay the run's. An existing log keeps its list; the checks
   // below decide whether it may take the log.
   const TOwnedLocalMemory security = SystemAdministratorsAndUserOnly();
-  FFile = OpenInFolder(folder.Get(), name, kLogFileAccess | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, odOpenIf,
-                       false, error, security.Get());
+  // Anyone who may read an existing log may hold an opportunistic lock on
+  // it; the open fails rather than wait for them.
+  FFile = OpenInFolderWithoutWaiting(folder.Get(), name, kLogFileAccess | READ_CONTROL,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, odOpenIf, false, error, security.Get());
   if (!FFile) {
     DWORD probeError = ERROR_SUCCESS;
     if (OpenInFolder(folder.Get(), name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -172,6 +184,8 @@ TBaseLogFileWriter::TBaseLogFileWriter(const std::wstring& AFileName, std::wstri
   }
   // Nothing is written to a file that fails a check, so it stays as it was.
   CheckLogFile(folder.Get(), FFile.Get(), name);
+  // What was opened is judged too, not only the folders on the way to it.
+  if (ACheckFolder) ACheckFolder(FFile.Get());
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(FFile.Get(), &size)) RaiseLastOSError(GetLastError());
   // Without the mark, editors of older systems read the file in the 8-bit

@@ -22,6 +22,7 @@ extern TResourceString s_err_LogFileIsLink;         // a link stands in its plac
 extern TResourceString s_err_LogFolderIsLink;       // "%s": a folder on its path that is a link
 extern TResourceString s_err_LogFileHasOtherNames;  // hard links
 extern TResourceString s_err_LogFileNotOnDisk;      // a device, a pipe
+extern TResourceString s_err_LogFileIsStream;       // a name with ":" past the drive
 extern TResourceString s_err_LogFileForeignOwner;   // "%s": the owner
 
 // A message may start with the name of the step it tells about, ended by this
@@ -34,8 +35,9 @@ inline constexpr wchar_t kLogStepSeparator = L'\x1F';
 std::wstring LoggerLevelName(TLoggerLevel ALevel);
 
 // Asked about each folder on the log's path, from its drive or share down to
-// the log's own folder, with the handle the walk below opened it by; it
-// raises to refuse the log there, before the file is opened or made.
+// the log's own folder, with the handle the walk below opened it by, and
+// last about the log file as opened, before a byte is written to it; it
+// raises to refuse the log there.
 using TLogFolderCheck = std::function<void(HANDLE aFolder)>;
 
 class TBaseLogFileWriter : public TInterfacedObject, public ILogWriter {

@@ -112,7 +112,8 @@ void TBaseLogger::SetLevelForAllWriters(TLoggerLevel ALevel) {
 void BaseLogger_Initialization() {
   RegisterResourceString(&s_err_LoggerShutDown, L"s_err_LoggerShutDown");
   REGISTER_RESOURCE_STRINGS(s_err_LogFileIsFolder, s_err_LogFileIsLink, s_err_LogFolderIsLink,
-                            s_err_LogFileHasOtherNames, s_err_LogFileNotOnDisk, s_err_LogFileForeignOwner);
+                            s_err_LogFileHasOtherNames, s_err_LogFileNotOnDisk, s_err_LogFileIsStream,
+                            s_err_LogFileForeignOwner);
   TBaseLogger::Init();
   TRegisteredInterfaces::Default().Register(ILogWriters::IID, TBaseLogWriters::ClassInfo());
   TRegisteredInterfaces::Default().Register(IBaseLogger::IID, TBaseLogger::ClassInfo());

@@ -420,3 +420,22 @@ void VisitFolderTree(const std::wstring& aFolder,
       [](const std::wstring&, TOwnedKernelHandle, HANDLE, const TListedEntry&) {},
       [](const std::wstring&) {});
 }
+
+void WalkFolderTree(HANDLE aRoot, const std::wstring& aRootPath, ACCESS_MASK aFolderAccess, const TWalkVisit& aVisit,
+                    const TWalkLeave& aLeave) {
+  SearchTree(
+      aRoot, aRootPath, L"*",
+      [&](const std::wstring& aPath, HANDLE aParent, const TListedEntry& aEntry) {
+        TOwnedKernelHandle subfolder;
+        DWORD error = ERROR_SUCCESS;
+        if (IsFolder(aEntry.Attributes) && MayEnter(aEntry.Attributes))
+          subfolder = OpenListedEntry(aParent, aEntry, kListAccess | aFolderAccess, error);
+        aVisit(aPath, aParent, aEntry, subfolder.Get());
+        return subfolder;
+      },
+      [&](const std::wstring& aPath, TOwnedKernelHandle aHandle, HANDLE aParent, const TListedEntry& aEntry) {
+        aHandle.Reset();
+        aLeave(aPath.substr(0, aPath.size() - 1), aParent, aEntry);
+      },
+      [](const std::wstring&) {});
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FolderEntries.h"
+
 // What ProcessFolderTree does with each file; any other value does nothing.
 enum TFolderTreeAction : uint8_t {
   ftaCopy = 0,    // copy each file to the same relative place under the target
@@ -82,3 +84,23 @@ void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget,
 // are in that form too.
 void VisitFolderTree(const std::wstring& aFolder,
                      const std::function<void(const std::wstring& aPath, unsigned long aAttributes)>& aVisit);
+
+// What WalkFolderTree hands over for each entry: its full path (aRoot's path
+// and the names below it), the handle of the folder that listed it, and the
+// listing itself. aEntered is the entry's own handle for a folder that the
+// walk enters next (opened with the listing's rights and aFolderAccess),
+// null for a file, a link and a folder that could not be opened.
+using TWalkVisit = std::function<void(const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry,
+                                      HANDLE aEntered)>;
+// A folder the walk entered, once everything in it was handed over and its
+// own handle closed: its path (no trailing "\"), its parent's handle and its
+// listing there.
+using TWalkLeave = std::function<void(const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry)>;
+
+// Walks the folder held by aRoot (opened with FILE_LIST_DIRECTORY), whose
+// path is aRootPath (ending in "\"), as VisitFolderTree does, for a caller
+// that acts on each entry through the folder it was listed in rather than by
+// its path. Folders that are links are handed over and never entered; each
+// folder entered is checked to be the one listed.
+void WalkFolderTree(HANDLE aRoot, const std::wstring& aRootPath, ACCESS_MASK aFolderAccess, const TWalkVisit& aVisit,
+                    const TWalkLeave& aLeave);

@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "Handles.h"
+#include "LongPaths.h"
+#include "OpenInFolder.h"
 #include "SysUtils.h"
 
-bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes) {
+bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes, bool* aHeld) {
   aBytes.clear();
-  TOwnedKernelHandle file(CreateFileW(aPath.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD error = ERROR_SUCCESS;
+  // The object manager's form of the path: only NtCreateFile can be told not to wait.
+  TOwnedKernelHandle file = OpenInFolderWithoutWaiting(nullptr, L"\\??\\" + ExtendedLengthPath(aPath).substr(4),
+                                                       GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                       odOpen, false, error);
+  if (aHeld) *aHeld = error == kErrorOplockBreakInProgress;
   LARGE_INTEGER size{};
   if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
       static_cast<uint64_t>(size.QuadPart) > kMaxLangFileSize)

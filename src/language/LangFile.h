@@ -26,8 +26,10 @@ inline constexpr UINT kLangFileCodePage = 1251;
 using TLangTable = std::unordered_map<std::wstring, std::wstring>;
 
 // The whole file as bytes; false when it cannot be opened or read whole, is
-// no file, or is larger than kMaxLangFileSize.
-bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes);
+// no file, or is larger than kMaxLangFileSize. Anyone who may read a language
+// file may hold an opportunistic lock on it: the open never waits for them,
+// and aHeld (when given) then becomes true.
+bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes, bool* aHeld = nullptr);
 // The text of a file's bytes by its byte-order mark, or by whether they are
 // valid UTF-8. A UTF-16 text of odd length loses its last byte; bytes that
 // are no valid character become U+FFFD.

@@ -45,8 +45,16 @@ void THashLangFileStorage::SetLanguagePath(const std::wstring& aLanguagePath) {
   if (FAutoDetect) Discover();
 }
 
+bool THashLangFileStorage::ReadLangFile(const std::wstring& aPath, std::string& aBytes) {
+  bool held = false;
+  if (ReadLangFileBytes(aPath, aBytes, &held)) return true;
+  if (held) FHeldFiles.push_back(aPath);
+  return false;
+}
+
 void THashLangFileStorage::Discover() {
   FLanguages.clear();
+  FHeldFiles.clear();
   FCurrentLanguageIndex = -1;
   FTable.clear();
   if (FLanguagePath.empty()) return;
@@ -59,7 +67,7 @@ void THashLangFileStorage::Discover() {
     const std::wstring name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !HasLangExtension(name)) continue;
     std::string bytes;
-    if (!ReadLangFileBytes(FLanguagePath + name, bytes)) continue;
+    if (!ReadLangFile(FLanguagePath + name, bytes)) continue;
     const std::wstring text = DecodeLangText(bytes);
     if (!FirstLine(text).starts_with(kLanguageIdKey)) continue;
     TLangTable table;
@@ -79,7 +87,7 @@ void THashLangFileStorage::SetCurrentLanguageIndex(int aIndex) {
   }
   FCurrentLanguageIndex = aIndex;
   std::string bytes;
-  if (ReadLangFileBytes(FLanguagePath + FLanguages[aIndex].LanguageFileName + std::wstring(kExtension), bytes))
+  if (ReadLangFile(FLanguagePath + FLanguages[aIndex].LanguageFileName + std::wstring(kExtension), bytes))
     ParseLangLines(DecodeLangText(bytes), FTable);
 }
 

@@ -34,6 +34,9 @@ public:
 
   // The languages found, in the order the system listed their files.
   const std::vector<TLangItem>& Languages() const { return FLanguages; }
+  // The language files passed over because another program held an
+  // opportunistic lock on them (full paths), since the language path was set.
+  const std::vector<std::wstring>& HeldFiles() const { return FHeldFiles; }
   // The current language's index, or -1 when there is none.
   int CurrentLanguageIndex() const { return FCurrentLanguageIndex; }
   // Makes the language at aIndex current and reads its file again. A file
@@ -44,6 +47,8 @@ public:
   std::wstring Translate(const std::wstring& aKey) const;
 
 private:
+  // ReadLangFileBytes, noting a file that was held.
+  bool ReadLangFile(const std::wstring& aPath, std::string& aBytes);
   // Lists every "*.txt" file of the folder whose first line begins with
   // "!LanguageID" and whose identifier is a decimal number naming a locale
   // the system knows. Files that fail any of this are passed over.
@@ -53,6 +58,7 @@ private:
   std::wstring FFileName;
   std::wstring FLanguagePath;
   std::vector<TLangItem> FLanguages;
+  std::vector<std::wstring> FHeldFiles;
   int FCurrentLanguageIndex = -1;
   TLangTable FTable;
 };

@@ -128,6 +128,10 @@ bool SetLanguage(LANGID aLanguageID) {
 
 TLangManager* GetLangManager() { return LangManager.get(); }
 
+std::vector<std::wstring> HeldLanguageFiles() {
+  return LangStorage ? LangStorage->HeldFiles() : std::vector<std::wstring>{};
+}
+
 TLangNotifier* GetLangNotifier() { return LangNotifier.get(); }
 
 void TLangNotifier::AddProc(TLangNotifyProc aProc) {

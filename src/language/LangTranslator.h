@@ -35,6 +35,9 @@ extern bool LanguageChosen;
 bool SetLanguage(LANGID aLanguageID);
 // The language manager; null before start-up and after shutdown.
 TLangManager* GetLangManager();
+// The language files passed over because another program held them (an
+// opportunistic lock): the program speaks its built-in texts instead of theirs.
+std::vector<std::wstring> HeldLanguageFiles();
 
 using TLangNotifyProc = void (*)();
 

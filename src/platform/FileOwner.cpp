@@ -51,6 +51,52 @@ bool IsSystemAdministratorsOrUser(PSID aOwner) {
   return !user.empty() && EqualSid(aOwner, user.data());
 }
 
+namespace {
+
+// TrustedInstaller, the service account that owns the system's own files.
+constexpr const wchar_t* kTrustedInstallerSid = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+bool IsTrustedWithFolders(PSID aSid) {
+  if (IsSystemAdministratorsOrUser(aSid)) return true;
+  PSID trustedInstaller = nullptr;
+  if (!ConvertStringSidToSidW(kTrustedInstallerSid, &trustedInstaller)) return false;
+  TOwnedLocalMemory owned(trustedInstaller);
+  return EqualSid(aSid, trustedInstaller);
+}
+
+// The rights that let an account put another entry, a link among them, where
+// a name in the folder was, or get them.
+constexpr ACCESS_MASK kChangeRights =
+    FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+
+}  // namespace
+
+std::wstring OtherWhoMayChangeFolder(HANDLE aFolder) {
+  const std::wstring everyone = AccountName(WellKnownSid(WinWorldSid).data());
+  PSID owner = nullptr;
+  PACL list = nullptr;
+  TOwnedLocalMemory descriptor;
+  if (GetSecurityInfo(aFolder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                      nullptr, &list, nullptr, descriptor.Put()) != ERROR_SUCCESS ||
+      !list)
+    return everyone;
+  // The owner may always rewrite the list.
+  if (owner && !IsTrustedWithFolders(owner)) return AccountName(owner);
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    ACE_HEADER* header = nullptr;
+    if (!GetAce(list, i, reinterpret_cast<void**>(&header))) return everyone;
+    // An entry only passed on to what is made inside applies to nothing on the path.
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) continue;
+    auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+    ACCESS_MASK mask = allowed->Mask;
+    MapGenericMask(&mask, &mapping);
+    PSID account = &allowed->SidStart;
+    if ((mask & kChangeRights) && !IsTrustedWithFolders(account)) return AccountName(account);
+  }
+  return {};
+}
+
 std::wstring AccountName(PSID aSid) {
   if (!aSid || !IsValidSid(aSid)) return L"?";
   wchar_t name[256], domain[256];

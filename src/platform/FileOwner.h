@@ -22,6 +22,16 @@ std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE aType);
 // Whether aOwner is the local system account, the Administrators group or the
 // user who runs this process.
 bool IsSystemAdministratorsOrUser(PSID aOwner);
+// Someone other than the accounts a removal trusts with a folder (the system,
+// the Administrators group, TrustedInstaller and the user who runs this
+// process) who may change what the name of an entry in the folder held by
+// aFolder (opened with READ_CONTROL) leads to: its owner, or an account its
+// access list grants the right to add, delete or rename entries in it, to
+// delete or rename it, or to change its access list or owner. That account's
+// name ("DOMAIN\name" or "S-1-..."); empty when there is none. A list that
+// cannot be read, and a folder with no list at all, count as open to
+// everyone.
+std::wstring OtherWhoMayChangeFolder(HANDLE aFolder);
 // "DOMAIN\name" of a security identifier, or its "S-1-..." form when the
 // system knows no name for it.
 std::wstring AccountName(PSID aSid);

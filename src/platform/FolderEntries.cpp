@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "BoundedCall.h"
 #include "LongPaths.h"
 #include "OpenInFolder.h"
 
@@ -134,9 +135,11 @@ DWORD SetAttributes(HANDLE aEntry, DWORD aAttributes) {
 }
 
 DWORD SetDeleted(HANDLE aEntry) {
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(aEntry, FileDispositionInfo, &disposition, sizeof(disposition)) ? ERROR_SUCCESS
-                                                                                                     : GetLastError();
+  return CallWithinLimit([aEntry] {  // may break an oplock granted since the open, and wait on it
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(aEntry, FileDispositionInfo, &disposition, sizeof(disposition)) ? ERROR_SUCCESS
+                                                                                                       : GetLastError();
+  });
 }
 
 }  // namespace

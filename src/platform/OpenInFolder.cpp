@@ -37,14 +37,14 @@ TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_
 
 TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
                                               DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
-                                              DWORD& aError) {
+                                              DWORD& aError, PSECURITY_DESCRIPTOR aSecurity) {
   // FILE_COMPLETE_IF_OPLOCKED returns the handle at once, with a success code
   // of its own, while the lock's owner is still asked to let go; what is done
   // through such a handle may wait for that owner all the same, so the handle
   // is closed (which never waits) and the entry counts as held.
   NTSTATUS result = 0;
   TOwnedKernelHandle handle = OpenWithOptions(aFolder, aName, aAccess, aShare, aDisposition, aDirectory,
-                                              FILE_COMPLETE_IF_OPLOCKED, nullptr, result, aError);
+                                              FILE_COMPLETE_IF_OPLOCKED, aSecurity, result, aError);
   if (handle && result == kOplockBreakInProgress) {
     handle.Reset();
     aError = kErrorOplockBreakInProgress;

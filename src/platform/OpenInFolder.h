@@ -31,7 +31,7 @@ TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_
 inline constexpr DWORD kErrorOplockBreakInProgress = 742;  // ERROR_OPLOCK_BREAK_IN_PROGRESS
 TOwnedKernelHandle OpenInFolderWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
                                               DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
-                                              DWORD& aError);
+                                              DWORD& aError, PSECURITY_DESCRIPTOR aSecurity = nullptr);
 
 // The path by which the system knows the open object, without the "\\?\"
 // prefix; empty when it cannot tell.

@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "ExitCodes.h"
 #include "LangTranslator.h"
+#include "LongPaths.h"
 #include "OutsideProductFolder.h"
 #include "ProgramUnits.h"
 #include "Removal.h"
@@ -126,6 +127,10 @@ std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, con
   }
   LogRunStart(aAdministrator, aLanguage.Language);
   for (const std::wstring& warning : aLanguage.Warnings) LogStep(llWarning, L"Settings", warning);
+  for (const std::wstring& file : HeldLanguageFiles())
+    LogStep(llWarning, L"Language",
+            OrdinaryPath(file) + L": not read, another program holds it (an opportunistic lock); the program's "
+                                 L"built-in texts stand in for it");
   if (!aAdministrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
   return std::nullopt;
 }

@@ -5,7 +5,11 @@
 // file held without delete sharing cannot be moved and is scheduled by its
 // path. Folders that cannot be removed now are scheduled after everything the
 // run found in them, so that the restart removes each only if it is empty by
-// then. Nothing the run did not find is ever scheduled.
+// then. Nothing the run did not find is ever scheduled, and nothing is
+// scheduled by a path that someone other than the trusted accounts may
+// change before the restart (FileOwner.h, OtherWhoMayChangeFolder). Every
+// entry is acted on through a handle opened relative to the folder that
+// listed it; only the restart's list holds paths.
 #pragma once
 
 #include <windows.h>
@@ -32,7 +36,10 @@
 //
 // Raises an Exception that names the entry and gives the system's reason when
 // one can be neither deleted nor scheduled (scheduling needs administrator
-// rights).
+// rights). Raises, once every entry was tried, an Exception that names each
+// entry left unscheduled because someone else may change a folder on its
+// path, with that account and that folder; such an entry stays, and so do
+// the folders that hold it.
 void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstring>& aKeep,
                       TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome);
 

@@ -1,12 +1,21 @@
 #include "PrivateFolder.h"
 
 #include <windows.h>
-#include <ntsecapi.h>
 #include <sddl.h>
+#include <winternl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "BoundedCall.h"
+#include "FolderEntries.h"
+#include "LongPaths.h"
+#include "LibrarySearch.h"
+#include "OpenInFolder.h"
 #include "SysUtils.h"
 
 namespace {
@@ -15,11 +24,20 @@ namespace {
 // something plants folders there, and the run does without the folder.
 constexpr int kFolderNameAttempts = 10;
 
+// The system's random source, bound at run time from the system folder like
+// every library outside the system's own set (LibrarySearch.h).
+using TGenRandom = LONG(WINAPI*)(void* aAlgorithm, PUCHAR aBuffer, ULONG aSize, ULONG aFlags);
+constexpr ULONG kUseSystemPreferredRng = 0x00000002;  // BCRYPT_USE_SYSTEM_PREFERRED_RNG
+
 // 32 hexadecimal digits from the system's random source: a name that nobody
 // can guess before the folder exists.
 std::wstring RandomName() {
+  static const TSystemLibrary library(L"bcrypt.dll");
+  TGenRandom genRandom = nullptr;
+  library.Bind(genRandom, "BCryptGenRandom");
   uint8_t bytes[16] = {};
-  if (!RtlGenRandom(bytes, sizeof(bytes))) RaiseLastOSError(ERROR_GEN_FAILURE);
+  if (!genRandom || genRandom(nullptr, bytes, sizeof(bytes), kUseSystemPreferredRng) < 0)
+    RaiseLastOSError(ERROR_GEN_FAILURE);
   const wchar_t* digits = L"0123456789abcdef";
   std::wstring name;
   for (uint8_t byte : bytes) {
@@ -29,24 +47,39 @@ std::wstring RandomName() {
   return name;
 }
 
+// The rights the run keeps on the folder: entries are renamed into it, and
+// an empty one is removed through the same handle.
+constexpr ACCESS_MASK kFolderAccess = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_LIST_DIRECTORY |
+                                      FILE_READ_ATTRIBUTES | DELETE;
+
 // Made with its access list in the one call that creates it, so there is no
-// moment in which the folder carries what its parent passes on.
-std::wstring MakeFolderBeside(const std::wstring& aProductFolder) {
+// moment in which the folder carries what its parent passes on; the handle
+// of that call is the one the run keeps. aPath receives its path.
+TOwnedKernelHandle MakeFolderBeside(const std::wstring& aProductFolder, std::wstring& aPath) {
   TOwnedLocalMemory descriptor;
   try {
     descriptor = PrivateFolderSecurity(true);
   } catch (const EOSError&) {
     descriptor = PrivateFolderSecurity(false);  // a system without integrity labels
   }
-  SECURITY_ATTRIBUTES security{sizeof(security), descriptor.Get(), FALSE};
   const std::wstring product = ExcludeTrailingPathDelimiter(aProductFolder);
-  const std::wstring parent = ExtractFilePath(product);
+  const std::wstring parentPath = ExtractFilePath(product);
+  const TOwnedKernelHandle parent(CreateFileW(parentPath.c_str(), FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!parent) RaiseLastOSError(GetLastError());
   const std::wstring name = ExtractFileName(product) + L"-removal-";
   for (int attempt = 0; attempt < kFolderNameAttempts; ++attempt) {
-    std::wstring folder = parent + name + RandomName();
-    if (CreateDirectoryW(folder.c_str(), &security)) return folder;
-    const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS) RaiseLastOSError(error);
+    const std::wstring folderName = name + RandomName();
+    DWORD error = ERROR_SUCCESS;
+    TOwnedKernelHandle folder = OpenInFolder(parent.Get(), folderName, kFolderAccess,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, odCreate, true,
+                                             error, descriptor.Get());
+    if (folder) {
+      aPath = parentPath + folderName;
+      return folder;
+    }
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) RaiseLastOSError(error);
   }
   RaiseLastOSError(ERROR_ALREADY_EXISTS);
 }
@@ -68,31 +101,77 @@ TOwnedLocalMemory PrivateFolderSecurity(bool aWithLabel) {
 
 TPrivateFolder::TPrivateFolder(std::wstring aProductFolder) : FProductFolder(std::move(aProductFolder)) {}
 
+namespace {
+
+// Renames what aEntry holds (opened with DELETE) to aName below aRoot (null:
+// aName is a full path of the object manager's form), within the bound.
+DWORD RenameOpened(HANDLE aEntry, HANDLE aRoot, const std::wstring& aName) {
+  // Owned by the call, which may outlive this function when the system holds it up.
+  auto rename = std::make_shared<std::vector<uint64_t>>(
+      (offsetof(FILE_RENAME_INFO, FileName) + (aName.size() + 1) * sizeof(wchar_t)) / sizeof(uint64_t) + 1);
+  auto* information = reinterpret_cast<FILE_RENAME_INFO*>(rename->data());
+  information->ReplaceIfExists = FALSE;
+  information->RootDirectory = aRoot;
+  information->FileNameLength = static_cast<DWORD>(aName.size() * sizeof(wchar_t));
+  std::memcpy(information->FileName, aName.c_str(), (aName.size() + 1) * sizeof(wchar_t));
+  const ULONG size = static_cast<ULONG>(rename->size() * sizeof(uint64_t));
+  // The system's own call, which SetFileInformationByHandle makes on Windows:
+  // Wine's SetFileInformationByHandle takes the name for a path of the
+  // current folder and refuses it beside a root.
+  return CallWithinLimit([aEntry, rename, size] {
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result = NtSetInformationFile(aEntry, &status, rename->data(), size, FileRenameInformation);
+    return result >= 0 ? static_cast<DWORD>(ERROR_SUCCESS) : RtlNtStatusToDosError(result);
+  });
+}
+
+}  // namespace
+
 // A plain rename (no copy): it stays on the volume, keeps the file's identity
 // (a program still holding it holds it there), and fails rather than replace.
 // Each part gets a number before its name, so that two held files of the same
 // name from different folders never meet.
-std::wstring TPrivateFolder::MoveIn(const std::wstring& aPath, DWORD& aError) {
+//
+// Windows renames the object the handle holds, wherever its name leads by
+// now. Wine renames whatever the name the handle was opened by leads to now,
+// so what arrived is checked to be what was opened, and anything else is put
+// back where it came from: a folder on the way swapped for a link since the
+// open moves nothing out of where the link leads.
+std::wstring TPrivateFolder::MoveIn(HANDLE aEntry, const std::wstring& aPath, DWORD& aError) {
   aError = 0;
-  if (FPath.empty()) {
+  if (!FFolder) {
     try {
-      FPath = MakeFolderBeside(FProductFolder);
+      FFolder = MakeFolderBeside(FProductFolder, FPath);
     } catch (const EOSError& e) {
       aError = e.ErrorCode();
       return {};
     }
   }
-  const std::wstring target =
-      FPath + L"\\" + std::to_wstring(++FMoved) + L"-" + ExtractFileName(ExcludeTrailingPathDelimiter(aPath));
-  if (MoveFileExW(aPath.c_str(), target.c_str(), 0)) return target;
-  aError = GetLastError();
+  TVolumeFileId opened;
+  if (!VolumeFileIdOf(aEntry, opened)) {
+    aError = GetLastError();
+    return {};
+  }
+  const std::wstring name = std::to_wstring(++FMoved) + L"-" + ExtractFileName(ExcludeTrailingPathDelimiter(aPath));
+  aError = RenameOpened(aEntry, FFolder.Get(), name);
+  if (aError != ERROR_SUCCESS) return {};
+  DWORD error = ERROR_SUCCESS;
+  const TOwnedKernelHandle arrived =
+      OpenInFolder(FFolder.Get(), name, DELETE | FILE_READ_ATTRIBUTES,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, odOpen, false, error);
+  TVolumeFileId identity;
+  if (arrived && VolumeFileIdOf(arrived.Get(), identity) && identity == opened) return FPath + L"\\" + name;
+  if (arrived) RenameOpened(arrived.Get(), nullptr, L"\\??\\" + ExtendedLengthPath(aPath).substr(4));
+  aError = kEntryChangedError;
   return {};
 }
 
 DWORD TPrivateFolder::ScheduleForRestart() {
   if (FPath.empty()) return 0;
-  // A folder that took nothing in (its first move failed) goes now.
-  if (RemoveDirectoryW(FPath.c_str())) {
+  // A folder that took nothing in (its first move failed) goes now, through
+  // the handle made with it.
+  if (DeleteOpenedEntry(FFolder.Get(), 0) == ERROR_SUCCESS) {
+    FFolder.Reset();
     FPath.clear();
     return 0;
   }

@@ -23,11 +23,16 @@ public:
   TPrivateFolder(const TPrivateFolder&) = delete;
   TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
-  // Moves the file or folder aPath into the private folder, which is made at
-  // the first move, under a name of its own. Returns the new path (extended-
-  // length form); empty when the system refuses the move, its reason then in
-  // aError (a file held without delete sharing, a part on another volume).
-  std::wstring MoveIn(const std::wstring& aPath, DWORD& aError);
+  // Moves the entry held by aEntry (opened with DELETE, relative to the
+  // folder it was listed in) into the private folder, which is made at the
+  // first move, under a name of its own: a rename through the two handles,
+  // with no path looked up on the way, within the bound of a call that may
+  // wait for another program (BoundedCall.h). aPath only names it. Returns
+  // the new path (extended-length form); empty when the system refuses the
+  // move, its reason then in aError (a part on another volume, a rename held
+  // up past the bound: kBoundedCallHeldError, something else than the opened
+  // entry arriving, which is put back: kEntryChangedError).
+  std::wstring MoveIn(HANDLE aEntry, const std::wstring& aPath, DWORD& aError);
 
   // The folder's path in the extended-length form, without a trailing "\";
   // empty while nothing was moved in.
@@ -42,6 +47,9 @@ public:
 private:
   std::wstring FProductFolder;
   std::wstring FPath;
+  // Held from the call that made the folder to the run's end: every move
+  // names it as the rename's root, so no one can put anything in its place.
+  TOwnedKernelHandle FFolder;
   int FMoved = 0;
 };
 

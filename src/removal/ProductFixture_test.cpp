@@ -152,3 +152,10 @@ std::wstring UsageTextFor(const std::wstring& aVersion) {
                                              : rs_setup_ApplicationTitle.str() + L" " + aVersion;
   return name + L"\r\n\r\n" + rs_setup_UninstallUsage.str();
 }
+
+void ExpectHeldProductFolderScheduled(DWORD aExitCode) {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(ProductFolder());
+  EXPECT_TRUE(FolderLists(ExtractFilePath(folder), L"Keepcase")) << "the name stays while its holder holds it";
+  EXPECT_EQ(aExitCode, 3010u);
+  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
+}

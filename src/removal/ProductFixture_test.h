@@ -36,6 +36,12 @@ void ExpectProductGone();
 
 // The scheduled deletions that lie in the product folder.
 std::vector<std::wstring> ProductDeletionsPending();
+// After a run whose exit code is aExitCode, while another program still holds
+// the product folder open with delete sharing: the folder's name stays while
+// it is held, so the run must have ended with 3010 and scheduled the folder.
+// Shared by every test of a held product folder, so that none of them takes
+// its expectation from what it happens to see.
+void ExpectHeldProductFolderScheduled(DWORD aExitCode);
 // The runs' private folders on the disk: folders "Keepcase-removal-" and 32
 // hexadecimal digits beside the product folder, spelt out here apart from the
 // program's own code.

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "Leftovers.h"
+#include "LongPaths.h"
 #include "PrivateFolder.h"
 #include "ProductRemains.h"
 #include "ProductRemoval.h"
@@ -16,6 +17,7 @@
 #include "RemovalSteps.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
+#include "uSetupFunc.h"
 #include "UninstallerRemoval.h"
 
 namespace {
@@ -25,17 +27,38 @@ std::wstring JoinLines(const std::wstring& aFirst, const std::wstring& aSecond) 
   return aFirst + L"\r\n" + aSecond;
 }
 
+// What the run has scheduled for the next restart, for a failure's text: a
+// run that fails after scheduling leaves that work behind, and says so.
+std::wstring AwaitingRestartText(const TRemovalOutcome& aOutcome) {
+  if (aOutcome.DeletedAtRestart.empty()) return {};
+  std::wstring text = rs_setup_AwaitingRestart.str();
+  for (const TLeftover& leftover : aOutcome.DeletedAtRestart) {
+    const std::wstring path = OrdinaryPath(leftover.Path) + (leftover.IsFolder ? L"\\" : L"");
+    text += L"\r\n" + (leftover.MovedTo.empty()
+                           ? path
+                           : Format(rs_setup_AwaitingRestartMoved.c_str(), {path, OrdinaryPath(leftover.MovedTo)}));
+  }
+  return text;
+}
+
+// What remains on the machine and what waits for the restart, the end of
+// every failure's text.
+std::wstring AfterFailureText(const std::vector<std::wstring>& aRemains, const TRemovalOutcome& aOutcome) {
+  return JoinLines(RemainsText(aRemains), AwaitingRestartText(aOutcome));
+}
+
 // Runs aStep. Its failure keeps its kind (an OS error keeps its code), and
-// its text gets what is still on the machine appended.
+// its text gets what is still on the machine and what aOutcome (which the
+// step fills) has scheduled appended.
 template <typename TStep>
-auto TellingWhatRemains(const TProduct& aProduct, TStep aStep) {
+void TellingWhatRemains(const TProduct& aProduct, const TRemovalOutcome& aOutcome, TStep aStep) {
   try {
-    return aStep();
+    aStep();
   } catch (Exception& e) {
-    e.SetMessage(JoinLines(e.Message(), RemainsText(RemainingParts(aProduct))));
+    e.SetMessage(JoinLines(e.Message(), AfterFailureText(RemainingParts(aProduct), aOutcome)));
     throw;
   } catch (const std::exception& e) {
-    throw Exception(JoinLines(ToWide(e.what()), RemainsText(RemainingParts(aProduct))));
+    throw Exception(JoinLines(ToWide(e.what()), AfterFailureText(RemainingParts(aProduct), aOutcome)));
   }
 }
 
@@ -58,19 +81,19 @@ TRemovalOutcome RemoveProductAndEntry() {
   // Last of all, whatever happens below.
   TScopeExit schedulePrivateFolder([&] { SchedulePrivateFolder(privateFolder); });
 
-  TRemovalOutcome outcome = TellingWhatRemains(product, [&] {
-    TRemovalOutcome removed = RemoveProduct(product);
-    TakeOffLeftovers(product.Folder, uninstaller.Paths(), privateFolder, removed);
+  TRemovalOutcome outcome;
+  TellingWhatRemains(product, outcome, [&] {
+    outcome = RemoveProduct(product);
+    TakeOffLeftovers(product.Folder, uninstaller.Paths(), privateFolder, outcome);
     ReportRemovalStep(rsRemoveEntry);
     RegisterUninstall(false);
-    return removed;
   });
   // Every step that could not do its part has raised; this catches what none
   // of them saw, such as a key that the registry would not delete. The
   // uninstaller's own parts stay until here, so that after a failure the
   // removal can be run again.
   std::vector<std::wstring> remains = RemainingParts(product, outcome, uninstaller.Paths());
-  if (!remains.empty()) throw Exception(RemainsText(remains));
-  TellingWhatRemains(product, [&] { TakeOffUninstaller(uninstaller, product.Folder, privateFolder, outcome); });
+  if (!remains.empty()) throw Exception(AfterFailureText(remains, outcome));
+  TellingWhatRemains(product, outcome, [&] { TakeOffUninstaller(uninstaller, product.Folder, privateFolder, outcome); });
   return outcome;
 }

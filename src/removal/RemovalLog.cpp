@@ -199,6 +199,14 @@ void LogLeftover(const TLeftover& aLeftover) {
   LogStep(llWarning, L"Restart", text);
 }
 
+void LogNotScheduled(const std::wstring& aPath, bool aIsFolder, const std::wstring& aWho,
+                     const std::wstring& aOpenFolder) {
+  LogStep(llError, L"Restart",
+          OrdinaryPath(aPath) + (aIsFolder ? L"\\" : L"") + L": not deleted, and not scheduled for the restart: " + aWho +
+              L" may change the folder " + OrdinaryPath(aOpenFolder) +
+              L", so by the restart the path may lead elsewhere; it stays");
+}
+
 void LogUninstallerPart(const std::wstring& aPart, const std::wstring& aMovedTo, DWORD aMoveError) {
   if (aMovedTo.empty())
     LogStep(llWarning, L"Uninstaller", OrdinaryPath(aPart) + L": cannot be moved out of the product folder (" +

@@ -69,6 +69,10 @@ void LogProductKey(const std::wstring& aBefore);
 // why, and, for a file scheduled by its path, what that asks of an
 // administrator.
 void LogLeftover(const TLeftover& aLeftover);
+// A file or folder of the product that stays, neither deleted nor left for
+// the restart, because aWho may change aOpenFolder on its path.
+void LogNotScheduled(const std::wstring& aPath, bool aIsFolder, const std::wstring& aWho,
+                     const std::wstring& aOpenFolder);
 // One of the uninstaller's own parts moved into the private folder, or, with
 // an empty aMovedTo, left in place for the reason aMoveError.
 void LogUninstallerPart(const std::wstring& aPart, const std::wstring& aMovedTo, DWORD aMoveError);

@@ -445,15 +445,100 @@ TEST_F(Unattended, ALogInsideTheProductFolderEndsWith1622BeforeAnythingIsTouched
   ExpectProductInPlace();
 }
 
+// A name with a stream makes the log a stream of the file or folder before
+// the colon, which keeps that one's access list; a folder's stream passes
+// for no folder on the way. Every such name is refused before anything is
+// touched, inside the product folder or not.
+TEST_F(Unattended, ALogNameWithAStreamEndsWith1622BeforeAnythingIsTouched) {
+  const std::wstring programs = ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder()));
+  ASSERT_TRUE(ForceDirectories(logs / L"Data"));
+  WriteTextFile(logs / L"plain.log", "");
+  const std::wstring cases[] = {
+      programs + L"Keepcase:log",              // a stream of the product folder
+      ProductFolder() + L"Data:log",           // of a folder inside it
+      ProductFolder() + L"Data\\licenses.db:log",  // of a file inside it
+      logs / L"Data:log",                      // of a folder elsewhere ("C:\\Data:log")
+      logs / L"plain.log:log",                 // of a file elsewhere
+      logs / L"plain.log::$DATA",              // a file's own data, spelt as its stream
+  };
+  Install();
+  for (const std::wstring& c : cases) {
+    SCOPED_TRACE(ToNarrow(c));
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(c));
+    EXPECT_EQ(run.ExitCode, 1622u);
+    EXPECT_FALSE(run.WindowSeen);
+    ExpectProductInPlace();
+  }
+  EXPECT_EQ(ReadTextFile(logs / L"plain.log"), "") << "nothing written to the file the streams belong to";
+  EXPECT_TRUE(DirectoryExists(logs / L"Data"));
+  TProgramRun shown(Uninstaller() + L" /log " + Quoted(cases[0]));
+  EXPECT_EQ(DialogTextThenOk(shown), Format(rs_setup_LogFileError.c_str(), {cases[0], s_err_LogFileIsStream.str()}));
+  EXPECT_EQ(shown.WaitForExit(), 1622u);
+  ExpectProductInPlace();
+}
+
+// A folder of the product tree that an administrator opened to its users:
+// a file held there is not left to the restart, which deletes by path and
+// could then be led elsewhere; it is named with the reason, nothing of it
+// is scheduled, and the run ends as any run with a remaining part does. A
+// file held where nobody else may change the path is scheduled all the same,
+// and the failure's message names it among what waits for the restart.
+TEST_F(Unattended, AHeldFileInAFolderOpenToEveryoneIsNotScheduledAndIsNamed) {
+  Install();
+  TScopeExit clean([] { CleanProduct(); });
+  const std::wstring data = ProductFolder() + L"Data";
+  ASSERT_TRUE(OpenFolderToEveryone(data));
+  const std::wstring held = data + L"\\licenses.db";
+  const std::wstring heldElsewhere = ProductFolder() + L"notes.txt";
+  WriteTextFile(heldElsewhere, "a file of the product");
+  std::optional<THeldFile> holder(std::in_place, held);
+  std::optional<THeldFile> otherHolder(std::in_place, heldElsewhere);
+  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+  EXPECT_EQ(run.ExitCode, 1603u);
+  EXPECT_TRUE(FileExists(held));
+  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{heldElsewhere});
+  std::vector<TLogLine> refused;
+  for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
+    if (line.Level == L"Error") refused.push_back(line);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
+      << ToNarrow(refused[0].Message);
+  EXPECT_NE(refused[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
+      << ToNarrow(refused[0].Message);
+  const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
+  ASSERT_FALSE(failure.empty());
+  const std::wstring& message = failure[0].Message;
+  EXPECT_NE(message.find(held), std::wstring::npos) << ToNarrow(message);
+  const size_t awaiting = message.find(rs_setup_AwaitingRestart.str());
+  ASSERT_NE(awaiting, std::wstring::npos) << ToNarrow(message);
+  EXPECT_NE(message.find(heldElsewhere, awaiting), std::wstring::npos) << ToNarrow(message);
+  EXPECT_EQ(message.find(held, awaiting), std::wstring::npos) << "only what was scheduled is listed there";
+  holder.reset();
+  otherHolder.reset();
+}
+
 // Spellings that the system resolves into the product folder are refused by
 // what the log's opener opened, never by how the path is written; a short
 // name that resolves elsewhere, and any path while no product folder exists,
 // takes the log.
 TEST_F(Unattended, ALogIsRefusedByTheFolderItsPathResolvesToNotByItsSpelling) {
   const std::wstring programs = ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder()));
+  // Another name of the folder above the product folder: its short name where
+  // the volume makes them, else a drive letter whose root it is (Wine's
+  // volumes may make none). Wine shows that drive's root as a link to
+  // the folder (it names the folder by its path on C:), and a link on the
+  // log's path is refused wherever it leads: through the drive, a log into
+  // another folder is refused too.
   wchar_t shortForm[MAX_PATH + 1] = {};
-  const std::wstring programsShort =
+  std::wstring programsAlias =
       GetShortPathNameW(programs.c_str(), shortForm, MAX_PATH + 1) ? std::wstring(shortForm) : programs;
+  // Made only when needed: Wine may name every path below the folder by the
+  // drive once it exists.
+  std::optional<TScratchDrive> drive;
+  const bool throughDrive = programsAlias == programs;
+  if (throughDrive) drive.emplace(programs);
+  if (drive && drive->Letter()) programsAlias = std::wstring(1, drive->Letter()) + L":\\";
+  ASSERT_NE(programsAlias, programs) << "no other name of the folder to spell the log with";
   TScopeExit removeOther([&] { RemoveTree(programs + L"Other"); });
   struct TCase {
     const char* Name;
@@ -463,18 +548,15 @@ TEST_F(Unattended, ALogIsRefusedByTheFolderItsPathResolvesToNotByItsSpelling) {
   };
   const TCase cases[] = {
       {"a trailing dot on the product folder", true, programs + L"Keepcase.\\removal.log", 1622},
-      // Empty where the volume makes no short names.
-      {"the short name of the folder above it", true,
-       programsShort == programs ? L"" : programsShort + L"Keepcase\\removal.log", 1622},
+      {"another name of the folder above it", true, programsAlias + L"Keepcase\\removal.log", 1622},
       {"the \\\\?\\ form", true, L"\\\\?\\" + ProductFolder() + L"removal.log", 1622},
-      {"the short name of the folder above it, into another folder", true,
-       programsShort == programs ? L"" : programsShort + L"Other\\removal.log", 0},
+      {"another name of the folder above it, into another folder", true, programsAlias + L"Other\\removal.log",
+       throughDrive ? 1622u : 0u},
       {"beside a product folder that does not exist", false, programs + L"Other\\removal.log", 0},
   };
   ASSERT_TRUE(ForceDirectories(programs + L"Other"));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (c.Log.empty()) continue;
     Clean();
     if (c.Installed) Install();
     const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(c.Log));
@@ -506,18 +588,14 @@ TEST_F(Unattended, AProductFolderHeldWithDeleteSharingEndsWith3010WhileItsNameSt
   ASSERT_TRUE(holder);
 
   const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
-  const bool named = FolderLists(ExtractFilePath(folder), L"Keepcase");
-  EXPECT_EQ(run.ExitCode, named ? 3010u : 0u) << "0 only when the name is gone as the exit code is read";
+  ExpectHeldProductFolderScheduled(run.ExitCode);
   ExpectServicesAndKeyGone();
-  if (named) {
-    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
-    const std::vector<TLogLine> restart = LinesOf(ReadLog(log), L"Restart");
-    ASSERT_EQ(restart.size(), 1u);
-    EXPECT_EQ(restart[0].Level, L"Warning");
-    EXPECT_TRUE(restart[0].Message.starts_with(
-        folder + L"\\: removed, but its name stays while another program holds it open (system error 303: "))
-        << ToNarrow(restart[0].Message);
-  }
+  const std::vector<TLogLine> restart = LinesOf(ReadLog(log), L"Restart");
+  ASSERT_EQ(restart.size(), 1u);
+  EXPECT_EQ(restart[0].Level, L"Warning");
+  EXPECT_TRUE(restart[0].Message.starts_with(
+      folder + L"\\: removed, but its name stays while another program holds it open (system error 303: "))
+      << ToNarrow(restart[0].Message);
   holder.Reset();
   EXPECT_TRUE(WaitUntil([&] { return !FolderLists(ExtractFilePath(folder), L"Keepcase"); }))
       << "the name goes with its holder";

@@ -6,6 +6,7 @@
 
 #include "FolderTree.h"
 #include "LongPaths.h"
+#include "OpenInFolder.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 
@@ -83,8 +84,12 @@ TKeepUninstaller::TKeepUninstaller(const TUninstallerParts& aParts) {
   if (aParts.Empty()) return;
   VisitFolderTree(aParts.LanguageFolder, [this](const std::wstring& aPath, unsigned long aAttributes) {
     if (aAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-    TOwnedKernelHandle file(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
+    // Never waiting on another program's opportunistic lock: such a file is
+    // not kept, and the removal goes on.
+    DWORD error = ERROR_SUCCESS;
+    TOwnedKernelHandle file = OpenInFolderWithoutWaiting(nullptr, L"\\??\\" + ExtendedLengthPath(aPath).substr(4),
+                                                         GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, odOpen,
+                                                         false, error);
     if (file) FHeld.push_back(std::move(file));
   });
 }

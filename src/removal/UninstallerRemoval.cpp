@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FolderEntries.h"
 #include "Leftovers.h"
 #include "RemovalLog.h"
 #include "Retry.h"
@@ -19,7 +20,9 @@ bool MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
   std::wstring movedTo;
   DWORD error = 0;
   Retry(kProgramMoveRetries, [&] {
-    movedTo = aPrivateFolder.MoveIn(aProgram, error);
+    // Opened where no link stands on its path, and moved through that handle.
+    const TOwnedKernelHandle program = OpenWithoutLinks(aProgram, DELETE, false, error);
+    if (program) movedTo = aPrivateFolder.MoveIn(program.Get(), aProgram, error);
     // Any other refusal (another volume, no private folder) does not pass.
     return movedTo.empty() && error == ERROR_SHARING_VIOLATION ? aoFailedMayPass : aoDone;
   });

@@ -19,6 +19,14 @@ TResourceString rs_setup_ApplicationTitle{L"Установка Орвантис 
 TResourceString rs_err_ServiceNotRemoved{L"Не удалось удалить службу %s."};
 TResourceString rs_err_FileNotRemoved{L"Не удалось удалить файл %s."};
 TResourceString rs_err_FolderNotRemoved{L"Не удалось удалить папку %s."};
+TResourceString rs_err_FileNotScheduled{
+    L"Файл %s не удалён и не оставлен на удаление при перезагрузке: %s может менять папку %s, и к перезагрузке "
+    L"этот путь может вести в другое место."};
+TResourceString rs_err_FolderNotScheduled{
+    L"Папка %s не удалена и не оставлена на удаление при перезагрузке: %s может менять папку %s, и к перезагрузке "
+    L"этот путь может вести в другое место."};
+TResourceString rs_setup_AwaitingRestart{L"Удаляется при следующей перезагрузке:"};
+TResourceString rs_setup_AwaitingRestartMoved{L"%s (перемещён в %s)"};
 TResourceString rs_setup_Remains{L"На компьютере осталось:"};
 TResourceString rs_setup_RemainsService{L"служба %s"};
 TResourceString rs_setup_RemainsFolder{L"папка %s"};
@@ -41,6 +49,7 @@ void uSetupFunc_Initialization() {
                             rs_setup_ProductName, rs_err_ServiceNotStopped, rs_setup_UninstallSuccess,
                             rs_setup_InstallSuccess, rs_setup_InstallError, rs_setup_AdminNeed,
                             rs_setup_ApplicationTitle, rs_err_ServiceNotRemoved, rs_err_FileNotRemoved,
-                            rs_err_FolderNotRemoved, rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder,
+                            rs_err_FolderNotRemoved, rs_err_FileNotScheduled, rs_err_FolderNotScheduled,
+                            rs_setup_AwaitingRestart, rs_setup_AwaitingRestartMoved, rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder,
                             rs_setup_RemainsKey, rs_err_UninstallKeyNotCreated, rs_setup_Publisher);
 }

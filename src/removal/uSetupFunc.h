@@ -16,6 +16,11 @@ extern TResourceString rs_err_ServiceNotRemoved;
 // A file or folder of the product the removal could not delete: its path (the
 // reason follows on the next line).
 extern TResourceString rs_err_FileNotRemoved, rs_err_FolderNotRemoved;
+// "%s" the entry, "%s" who else may change the path, "%s" the folder open to them.
+extern TResourceString rs_err_FileNotScheduled, rs_err_FolderNotScheduled;
+// A failure's list of what the run scheduled for the restart: the heading,
+// and a file moved into the private folder ("%s" where it was, "%s" where it waits).
+extern TResourceString rs_setup_AwaitingRestart, rs_setup_AwaitingRestartMoved;
 // What remains after a removal that failed: the heading, then one line per
 // part, each naming a service, the folder or the registry key.
 extern TResourceString rs_setup_Remains, rs_setup_RemainsService, rs_setup_RemainsFolder, rs_setup_RemainsKey;

@@ -347,6 +347,37 @@ bool WaitUntil(const std::function<bool()>& aCondition, DWORD aTimeoutMs) {
   }
 }
 
+bool OpenFolderToEveryone(const std::wstring& aFolder) {
+  const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+  if (RunningUnderWine()) {
+    StartLinuxProgram(L"/bin/chmod 777 \"" + ToWide(UnixFileName(folder)) + L"\"");
+  } else {
+    EXPLICIT_ACCESSW everyone{};
+    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"EVERYONE"), GENERIC_ALL, GRANT_ACCESS,
+                                 SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+    PACL list = nullptr;
+    PACL newList = nullptr;
+    TOwnedLocalMemory descriptor;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                              nullptr, descriptor.Put()) != ERROR_SUCCESS ||
+        SetEntriesInAclW(1, &everyone, list, &newList) != ERROR_SUCCESS)
+      return false;
+    TOwnedLocalMemory ownedList(newList);
+    if (SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, newList, nullptr) != ERROR_SUCCESS)
+      return false;
+  }
+  return WaitUntil(
+      [&] {
+        bool isProtected = false;
+        for (const TAccessEntry& entry : AccessEntriesOf(folder, isProtected))
+          if (entry.Account == L"S-1-1-0" && entry.Type == ACCESS_ALLOWED_ACE_TYPE && (entry.Mask & FILE_ADD_FILE))
+            return true;
+        return false;
+      },
+      5000);
+}
+
 bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget) {
   const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
   if (RunningUnderWine()) {

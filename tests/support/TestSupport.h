@@ -116,6 +116,14 @@ bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget);
 // while its target exists.
 bool RemoveFolderLink(const std::wstring& aLink);
 
+// Opens the folder aFolder to everyone, as an administrator may open a data
+// folder of a product to its users: Everyone may then add, delete and rename
+// entries in it. Under Wine, whose access lists are a file's Unix mode, it
+// gets mode 777 through /bin/chmod (the "others" bits read back as
+// Everyone's entry); elsewhere an entry for Everyone with full control is
+// added to its list. Whether Everyone's entry shows within 5 s.
+bool OpenFolderToEveryone(const std::wstring& aFolder);
+
 // Plants a symbolic link at aLink (which must not exist) to the file aTarget,
 // the same way; whether it shows within 5 s. RemoveFileLink removes it, never
 // its target.

@@ -170,12 +170,7 @@ TEST(BeforeRestart, AProductFolderHeldWithDeleteSharing) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   ASSERT_TRUE(holder);
-  const DWORD exitCode = RunAndWait(Uninstaller() + L" /quiet");
-  const bool named = FolderLists(ExtractFilePath(folder), L"Keepcase");
-  EXPECT_EQ(exitCode, named ? 3010u : 0u) << "0 only when the name is gone as the exit code is read";
-  if (named) {
-    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{folder});
-  }
+  ExpectHeldProductFolderScheduled(RunAndWait(Uninstaller() + L" /quiet"));
   holder.Reset();
   NotePrivateFolder();
 }
@@ -206,3 +201,43 @@ TEST(AfterRestart, AHeldLanguageFile) {
   EXPECT_TRUE(ProductDeletionsPending().empty());
   ExpectPrivateFolderGone();
 }
+
+namespace {
+
+// Where a link planted in the product folder leads: a folder of its own
+// beside the product folder, with a file of the held file's name.
+std::wstring OutsideFolder() {
+  return ExtractFilePath(ExcludeTrailingPathDelimiter(ProductFolder())) + L"Keepcase-outside";
+}
+
+}  // namespace
+
+// A folder of the product open to everyone, a file held there: the run
+// schedules neither, and ends with 1603. Someone then swaps the folder for a
+// link to a folder outside the product, before the restart: the restart
+// deletes nothing there.
+TEST(BeforeRestart, AHeldFileInAFolderOpenToEveryone) {
+  CleanProduct();
+  InstallProduct();
+  RemoveTree(OutsideFolder());
+  WriteTextFile(OutsideFolder() + L"\\licenses.db", "outside the product");
+  ASSERT_TRUE(OpenFolderToEveryone(ProductFolder() + L"Data"));
+  TStartedProcess holder = StartHolder(L"Data\\licenses.db");
+  EXPECT_EQ(RunAndWait(Uninstaller() + L" /quiet"), 1603u) << "a product file remains, unscheduled";
+  EXPECT_TRUE(FileExists(ProductFolder() + L"Data\\licenses.db"));
+  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{}) << "nothing that holds it is scheduled either";
+  // The swap, once the holder lets go: the folder aside, a link in its place.
+  TerminateProcess(holder.Process.Get(), 0);
+  WaitForSingleObject(holder.Process.Get(), 10000);
+  ASSERT_TRUE(MoveFileW((ProductFolder() + L"Data").c_str(), (ProductFolder() + L"Data-aside").c_str()));
+  ASSERT_TRUE(PlantFolderLink(ProductFolder() + L"Data", OutsideFolder()));
+}
+
+TEST(AfterRestart, AHeldFileInAFolderOpenToEveryone) {
+  EXPECT_EQ(ReadTextFile(OutsideFolder() + L"\\licenses.db"), "outside the product");
+  EXPECT_TRUE(FileExists(ProductFolder() + L"Data-aside\\licenses.db")) << "it was never scheduled";
+  EXPECT_TRUE(RemoveFolderLink(ProductFolder() + L"Data"));
+  RemoveTree(OutsideFolder());
+  CleanProduct();
+}
+
