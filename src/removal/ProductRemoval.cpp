@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FolderDeleteProgress.h"
 #include "FolderEntries.h"
 #include "FolderTree.h"
 #include "LongPaths.h"
@@ -42,33 +43,55 @@ constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFo
 // The uninstaller's own file and language folder stay until the removal has
 // succeeded (UninstallerRemoval.h).
 TRemovalOutcome RemoveProduct(const TProduct& aProduct) {
-  ReportRemovalStep(rsStopServices);
-  LogServiceStates(aProduct.Services, L"before stop and delete");
-  try {
-    StopAndDeleteServices(aProduct.Services);
-  } catch (...) {
-    LogServiceStates(aProduct.Services, L"after the failed stop and delete");
-    throw;
-  }
-  LogServiceStates(aProduct.Services, L"after stop and delete");
-  ReportRemovalStep(rsDeleteFiles);
-  DeleteProductFiles(aProduct.Files);
-  ReportRemovalStep(rsRemoveFolder);
-  const std::wstring& folder = aProduct.Folder;
-  const bool existed = DirectoryExists(folder);
-  TFolderTreeOutcome tree;
   {
-    TKeepUninstaller keep(aProduct.Uninstaller);
-    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+    TRemovalStepRun step(rsStopServices);
+    LogServiceStates(aProduct.Services, L"before stop and delete");
+    int stopped = 0;
+    try {
+      stopped = StopAndDeleteServices(aProduct.Services);
+    } catch (...) {
+      LogServiceStates(aProduct.Services, L"after the failed stop and delete");
+      throw;
+    }
+    LogServiceStates(aProduct.Services, L"after stop and delete");
+    step.SetDone(std::to_wstring(stopped) + L" of " + std::to_wstring(aProduct.Services.size()) +
+                 L" services found, stopped and deleted");
   }
-  LogProductFolder(folder, existed, tree);
+  {
+    TRemovalStepRun step(rsDeleteFiles);
+    const int deleted = DeleteProductFiles(aProduct.Files);
+    step.SetDone(std::to_wstring(deleted) + L" of " + std::to_wstring(aProduct.Files.size()) +
+                 L" product files deleted");
+  }
+  {
+    TRemovalStepRun step(rsRemoveFolder);
+    const std::wstring& folder = aProduct.Folder;
+    const bool existed = DirectoryExists(folder);
+    TFolderDeleteProgress progress(folder);
+    TFolderTreeOutcome tree;
+    progress.Follow(tree);
+    {
+      TKeepUninstaller keep(aProduct.Uninstaller);
+      ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+    }
+    progress.Finish(tree);
+    tree.OnTried = nullptr;
+    LogProductFolder(folder, existed, tree);
+    std::wstring done = std::to_wstring(tree.FilesDeleted) + L" files and " + std::to_wstring(tree.FoldersRemoved) +
+                        L" folders deleted, " + std::to_wstring(tree.Left.size()) + L" left";
+    if (progress.CountMs() || progress.FilesCounted() || progress.FoldersCounted())
+      done += L" (counted first for the window: " + std::to_wstring(progress.FilesCounted()) + L" files and " +
+              std::to_wstring(progress.FoldersCounted()) + L" folders, in " + StepTimeText(progress.CountMs()) + L")";
+    step.SetDone(done);
+  }
   TRemovalOutcome outcome;
   outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(aProduct.Services);
   LogServicesLeft(outcome);
   return outcome;
 }
 
-void DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
+int DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
+  int deleted = 0;
   for (const TProductFile& product : aFiles) {
     const std::wstring& file = product.Path;
     bool found = false;
@@ -82,8 +105,11 @@ void DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
       if (const DWORD error = DeleteWithoutLinks(file, false)) lastError = error;
       return aoFailedMayPass;
     });
-    LogProductFile(product.Relative, found, attempts, !FileExists(file), lastError);
+    const bool gone = !FileExists(file);
+    if (found && gone) ++deleted;
+    LogProductFile(product.Relative, found, attempts, gone, lastError);
   }
+  return deleted;
 }
 
 void RegisterUninstall(bool ARegister) {

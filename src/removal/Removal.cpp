@@ -61,8 +61,10 @@ TRemovalOutcome RemoveProductAndEntry() {
   TRemovalOutcome outcome = TellingWhatRemains(product, [&] {
     TRemovalOutcome removed = RemoveProduct(product);
     TakeOffLeftovers(product.Folder, uninstaller.Paths(), privateFolder, removed);
-    ReportRemovalStep(rsRemoveEntry);
-    RegisterUninstall(false);
+    {
+      TRemovalStepRun step(rsRemoveEntry);
+      RegisterUninstall(false);
+    }
     return removed;
   });
   // Every step that could not do its part has raised; this catches what none
