@@ -49,7 +49,7 @@ private:
   int FilledWidth(int aPosition, int aMax) const;
 
   int FPosition = 0;
-  int FMax = 100;
+  int FMax = 0;
   TColor FBarColor = clHighlight;
   TColor FFrameColor = clBtnShadow;
 };
