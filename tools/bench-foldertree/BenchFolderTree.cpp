@@ -372,6 +372,69 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
   }
 }
 
+// The delete as the splash window follows it: every entry tried calls the
+// outcome's hook, which looks at the clock and, ten times a second, builds
+// the count line, as the removal's does (src/removal/FolderDeleteProgress);
+// the tree is counted first by a listing of its own. Against the same
+// delete without the hook, and the floor, in pairs taking turns at going first.
+void BenchProgress(const std::wstring& aWork, int aRuns) {
+  const std::wstring plain = aWork + L"plain\\", followed = aWork + L"followed\\", floor = aWork + L"floor\\";
+  std::vector<double> plainTimes, followedTimes, countTimes, floorTimes;
+  size_t lines = 0;
+  for (int run = 0; run < aRuns; ++run) {
+    MakeTree(plain);
+    MakeTree(followed);
+    MakeTree(floor);
+    auto deletePlain = [&] { plainTimes.push_back(Time([&] { DeleteOurs(plain); })); };
+    auto deleteFollowed = [&] {
+      int files = 0, folders = 0;
+      countTimes.push_back(Time([&] {
+        VisitFolderTree(followed, [&](const std::wstring&, unsigned long aAttributes) {
+          ++((aAttributes & FILE_ATTRIBUTE_DIRECTORY) ? folders : files);
+        });
+      }));
+      followedTimes.push_back(Time([&] {
+        TFolderTreeOutcome outcome;
+        ULONGLONG lastShown = 0;
+        std::wstring line;
+        outcome.OnTried = [&](const TFolderTreeOutcome& aSoFar) {
+          const ULONGLONG now = GetTickCount64();
+          if (now - lastShown < 100) return;
+          lastShown = now;
+          const int tried = aSoFar.FilesDeleted + aSoFar.FoldersRemoved + static_cast<int>(aSoFar.Left.size());
+          line = L"Deleting files: " + std::to_wstring(tried) + L" of " + std::to_wstring(files + folders + 1);
+          ++lines;
+        };
+        ProcessFolderTree(followed, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome);
+      }));
+    };
+    auto deleteFloor = [&] { floorTimes.push_back(TimeFloor(floor)); };
+    if (run % 2 == 0) {
+      deletePlain();
+      deleteFollowed();
+      deleteFloor();
+    } else {
+      deleteFloor();
+      deleteFollowed();
+      deletePlain();
+    }
+    if (run == 0)
+      std::printf("after delete: plain %s; followed %s\n", Tally(plain).c_str(), Tally(followed).c_str());
+    std::fflush(stdout);
+  }
+  ReportTime("delete", "ProcessFolderTree", plainTimes);
+  ReportTime("delete", "with the progress hook", followedTimes);
+  ReportTime("count", "listing first", countTimes);
+  ReportTime("delete", "floor (list in memory)", floorTimes);
+  std::printf("progress: %zu count lines built\n", lines);
+  ReportRatio("delete", "hooked/plain", followedTimes, plainTimes);
+  std::vector<double> countedAndFollowed;
+  for (size_t i = 0; i < followedTimes.size(); ++i) countedAndFollowed.push_back(followedTimes[i] + countTimes[i]);
+  ReportRatio("delete", "count+hooked/plain", countedAndFollowed, plainTimes);
+  ReportRatio("delete", "plain/floor", plainTimes, floorTimes);
+  ReportRatio("delete", "count+hooked/floor", countedAndFollowed, floorTimes);
+}
+
 bool Has(const std::wstring& aParts, const wchar_t* aPart) {
   return (L"," + aParts + L",").find(L"," + std::wstring(aPart) + L",") != std::wstring::npos;
 }
@@ -404,6 +467,7 @@ int wmain(int argc, wchar_t** argv) {
 
   if (Has(parts, L"steps")) BenchSteps(work, runs);
   if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
+  if (Has(parts, L"progress")) BenchProgress(work, runs);
   if (Has(parts, L"copy")) BenchCopy(work, runs);
   if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
 
