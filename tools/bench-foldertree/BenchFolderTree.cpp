@@ -374,65 +374,63 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
 
 // The delete as the splash window follows it: every entry tried calls the
 // outcome's hook, which looks at the clock and, ten times a second, builds
-// the count line, as the removal's does (src/removal/FolderDeleteProgress);
-// the tree is counted first by a listing of its own. Against the same
-// delete without the hook, and the floor, in pairs taking turns at going first.
+// the count line, as the removal's does (src/removal/FolderDeleteProgress).
+// Three trees a run: the delete alone, the delete with the hook, and the
+// delete with the hook after the listing that counts the tree first; the
+// first two take turns at going first, the hooked one always between.
 void BenchProgress(const std::wstring& aWork, int aRuns) {
-  const std::wstring plain = aWork + L"plain\\", followed = aWork + L"followed\\", floor = aWork + L"floor\\";
-  std::vector<double> plainTimes, followedTimes, countTimes, floorTimes;
+  const std::wstring plain = aWork + L"plain\\", hooked = aWork + L"hooked\\", counted = aWork + L"counted\\";
+  std::vector<double> plainTimes, hookedTimes, countTimes, countedTimes;
   size_t lines = 0;
+  auto deleteFollowed = [&](const std::wstring& aTree, int aTotal) {
+    TFolderTreeOutcome outcome;
+    ULONGLONG lastShown = 0;
+    std::wstring line;
+    outcome.OnTried = [&](const TFolderTreeOutcome& aSoFar) {
+      const ULONGLONG now = GetTickCount64();
+      if (now - lastShown < 100) return;
+      lastShown = now;
+      const int tried = aSoFar.FilesDeleted + aSoFar.FoldersRemoved + static_cast<int>(aSoFar.Left.size());
+      line = L"Deleting files: " + std::to_wstring(tried) + L" of " + std::to_wstring(aTotal);
+      ++lines;
+    };
+    ProcessFolderTree(aTree, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome);
+  };
   for (int run = 0; run < aRuns; ++run) {
     MakeTree(plain);
-    MakeTree(followed);
-    MakeTree(floor);
+    MakeTree(hooked);
+    MakeTree(counted);
     auto deletePlain = [&] { plainTimes.push_back(Time([&] { DeleteOurs(plain); })); };
-    auto deleteFollowed = [&] {
-      int files = 0, folders = 0;
-      countTimes.push_back(Time([&] {
-        VisitFolderTree(followed, [&](const std::wstring&, unsigned long aAttributes) {
-          ++((aAttributes & FILE_ATTRIBUTE_DIRECTORY) ? folders : files);
-        });
-      }));
-      followedTimes.push_back(Time([&] {
-        TFolderTreeOutcome outcome;
-        ULONGLONG lastShown = 0;
-        std::wstring line;
-        outcome.OnTried = [&](const TFolderTreeOutcome& aSoFar) {
-          const ULONGLONG now = GetTickCount64();
-          if (now - lastShown < 100) return;
-          lastShown = now;
-          const int tried = aSoFar.FilesDeleted + aSoFar.FoldersRemoved + static_cast<int>(aSoFar.Left.size());
-          line = L"Deleting files: " + std::to_wstring(tried) + L" of " + std::to_wstring(files + folders + 1);
-          ++lines;
-        };
-        ProcessFolderTree(followed, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome);
-      }));
+    auto deleteHooked = [&] { hookedTimes.push_back(Time([&] { deleteFollowed(hooked, GFiles + GFolders + 1); })); };
+    auto deleteCounted = [&] {
+      int entries = 1;
+      countTimes.push_back(Time([&] { VisitFolderTree(counted, [&](const std::wstring&, unsigned long) { ++entries; }); }));
+      countedTimes.push_back(Time([&] { deleteFollowed(counted, entries); }));
     };
-    auto deleteFloor = [&] { floorTimes.push_back(TimeFloor(floor)); };
     if (run % 2 == 0) {
       deletePlain();
-      deleteFollowed();
-      deleteFloor();
+      deleteHooked();
+      deleteCounted();
     } else {
-      deleteFloor();
-      deleteFollowed();
+      deleteCounted();
+      deleteHooked();
       deletePlain();
     }
     if (run == 0)
-      std::printf("after delete: plain %s; followed %s\n", Tally(plain).c_str(), Tally(followed).c_str());
+      std::printf("after delete: plain %s; hooked %s; counted %s\n", Tally(plain).c_str(), Tally(hooked).c_str(),
+                  Tally(counted).c_str());
     std::fflush(stdout);
   }
   ReportTime("delete", "ProcessFolderTree", plainTimes);
-  ReportTime("delete", "with the progress hook", followedTimes);
+  ReportTime("delete", "with the progress hook", hookedTimes);
   ReportTime("count", "listing first", countTimes);
-  ReportTime("delete", "floor (list in memory)", floorTimes);
+  ReportTime("delete", "hooked, after the count", countedTimes);
   std::printf("progress: %zu count lines built\n", lines);
-  ReportRatio("delete", "hooked/plain", followedTimes, plainTimes);
-  std::vector<double> countedAndFollowed;
-  for (size_t i = 0; i < followedTimes.size(); ++i) countedAndFollowed.push_back(followedTimes[i] + countTimes[i]);
-  ReportRatio("delete", "count+hooked/plain", countedAndFollowed, plainTimes);
-  ReportRatio("delete", "plain/floor", plainTimes, floorTimes);
-  ReportRatio("delete", "count+hooked/floor", countedAndFollowed, floorTimes);
+  ReportRatio("delete", "hooked/plain", hookedTimes, plainTimes);
+  ReportRatio("count", "listing/plain", countTimes, plainTimes);
+  std::vector<double> countedInAll;
+  for (size_t i = 0; i < countedTimes.size(); ++i) countedInAll.push_back(countedTimes[i] + countTimes[i]);
+  ReportRatio("delete", "count+hooked/plain", countedInAll, plainTimes);
 }
 
 bool Has(const std::wstring& aParts, const wchar_t* aPart) {
