@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "RemovalProgress.h"
+#include "RemovalSteps.h"
 #include "SysUtils.h"
 #include "uRemovalRun.h"
 
@@ -21,6 +22,12 @@ TFolderDeleteProgress::TFolderDeleteProgress(const std::wstring& aFolder) {
   });
   FCountMs = GetTickCount64() - start;
   FCounted = true;
+}
+
+std::wstring TFolderDeleteProgress::CountText() const {
+  if (!FCounted) return L"";
+  return L" (counted first for the window: " + std::to_wstring(FFiles) + L" files and " + std::to_wstring(FFolders) +
+         L" folders, in " + StepTimeText(FCountMs) + L")";
 }
 
 void TFolderDeleteProgress::Follow(TFolderTreeOutcome& aOutcome) {

@@ -23,10 +23,9 @@ public:
   // The delete has ended: the last figures, at once.
   void Finish(const TFolderTreeOutcome& aOutcome);
 
-  // What the listing found, and the milliseconds it took (0 when not counted).
-  int FilesCounted() const { return FFiles; }
-  int FoldersCounted() const { return FFolders; }
-  unsigned long long CountMs() const { return FCountMs; }
+  // For the step's log line: " (counted first for the window: N files and
+  // M folders, in 0.061 s)", or nothing when no window watched.
+  std::wstring CountText() const;
 
 private:
   void Show(const TFolderTreeOutcome& aOutcome, bool aAtOnce, bool aEnded) const;

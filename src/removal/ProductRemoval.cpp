@@ -32,6 +32,47 @@ void LogServicesLeft(const TRemovalOutcome& aOutcome) {
 // go, the last one included, before the file is looked for again.
 constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFoundFileMs, true};
 
+void StopAndDeleteTheServices(const std::vector<std::wstring>& aServices) {
+  TRemovalStepRun step(rsStopServices);
+  LogServiceStates(aServices, L"before stop and delete");
+  int stopped = 0;
+  try {
+    stopped = StopAndDeleteServices(aServices);
+  } catch (...) {
+    LogServiceStates(aServices, L"after the failed stop and delete");
+    throw;
+  }
+  LogServiceStates(aServices, L"after stop and delete");
+  step.SetDone(std::to_wstring(stopped) + L" of " + std::to_wstring(aServices.size()) +
+               L" services found, stopped and deleted");
+}
+
+void DeleteTheProductFiles(const std::vector<TProductFile>& aFiles) {
+  TRemovalStepRun step(rsDeleteFiles);
+  const int deleted = DeleteProductFiles(aFiles);
+  step.SetDone(std::to_wstring(deleted) + L" of " + std::to_wstring(aFiles.size()) + L" product files deleted");
+}
+
+// Everything in the folder but the uninstaller's own parts, followed on the
+// splash window as it goes.
+void DeleteTheProductFolder(const TProduct& aProduct) {
+  TRemovalStepRun step(rsRemoveFolder);
+  const std::wstring& folder = aProduct.Folder;
+  const bool existed = DirectoryExists(folder);
+  TFolderDeleteProgress progress(folder);
+  TFolderTreeOutcome tree;
+  progress.Follow(tree);
+  {
+    TKeepUninstaller keep(aProduct.Uninstaller);
+    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+  }
+  progress.Finish(tree);
+  tree.OnTried = nullptr;
+  LogProductFolder(folder, existed, tree);
+  step.SetDone(std::to_wstring(tree.FilesDeleted) + L" files and " + std::to_wstring(tree.FoldersRemoved) +
+               L" folders deleted, " + std::to_wstring(tree.Left.size()) + L" left" + progress.CountText());
+}
+
 }  // namespace
 
 // Each part is taken off when it is found, whatever became of the others: an
@@ -43,47 +84,9 @@ constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFo
 // The uninstaller's own file and language folder stay until the removal has
 // succeeded (UninstallerRemoval.h).
 TRemovalOutcome RemoveProduct(const TProduct& aProduct) {
-  {
-    TRemovalStepRun step(rsStopServices);
-    LogServiceStates(aProduct.Services, L"before stop and delete");
-    int stopped = 0;
-    try {
-      stopped = StopAndDeleteServices(aProduct.Services);
-    } catch (...) {
-      LogServiceStates(aProduct.Services, L"after the failed stop and delete");
-      throw;
-    }
-    LogServiceStates(aProduct.Services, L"after stop and delete");
-    step.SetDone(std::to_wstring(stopped) + L" of " + std::to_wstring(aProduct.Services.size()) +
-                 L" services found, stopped and deleted");
-  }
-  {
-    TRemovalStepRun step(rsDeleteFiles);
-    const int deleted = DeleteProductFiles(aProduct.Files);
-    step.SetDone(std::to_wstring(deleted) + L" of " + std::to_wstring(aProduct.Files.size()) +
-                 L" product files deleted");
-  }
-  {
-    TRemovalStepRun step(rsRemoveFolder);
-    const std::wstring& folder = aProduct.Folder;
-    const bool existed = DirectoryExists(folder);
-    TFolderDeleteProgress progress(folder);
-    TFolderTreeOutcome tree;
-    progress.Follow(tree);
-    {
-      TKeepUninstaller keep(aProduct.Uninstaller);
-      ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
-    }
-    progress.Finish(tree);
-    tree.OnTried = nullptr;
-    LogProductFolder(folder, existed, tree);
-    std::wstring done = std::to_wstring(tree.FilesDeleted) + L" files and " + std::to_wstring(tree.FoldersRemoved) +
-                        L" folders deleted, " + std::to_wstring(tree.Left.size()) + L" left";
-    if (progress.CountMs() || progress.FilesCounted() || progress.FoldersCounted())
-      done += L" (counted first for the window: " + std::to_wstring(progress.FilesCounted()) + L" files and " +
-              std::to_wstring(progress.FoldersCounted()) + L" folders, in " + StepTimeText(progress.CountMs()) + L")";
-    step.SetDone(done);
-  }
+  StopAndDeleteTheServices(aProduct.Services);
+  DeleteTheProductFiles(aProduct.Files);
+  DeleteTheProductFolder(aProduct);
   TRemovalOutcome outcome;
   outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(aProduct.Services);
   LogServicesLeft(outcome);
