@@ -48,12 +48,8 @@ bool HasRussianKeyboard() {
 }
 
 LANGID NormalizeLanguage(LANGID aLanguageID) {
-  if (aLanguageID == LangRu.ID || aLanguageID == LangEn.ID) return aLanguageID;
-  // Only a foreign value asks for the keyboards: the first question sets up
-  // the system's keyboard handling (Wine reads the display's keyboard map,
-  // some 17 ms), which a run with a stored language need not wait for before
-  // its window shows.
-  return HasRussianKeyboard() ? LangRu.ID : LangEn.ID;
+  const LANGID fallback = HasRussianKeyboard() ? LangRu.ID : LangEn.ID;
+  return aLanguageID == LangRu.ID || aLanguageID == LangEn.ID ? aLanguageID : fallback;
 }
 
 std::wstring GetSettingsFileName() {
@@ -75,8 +71,7 @@ LANGID GetDefaultLanguage() { return ReadDefaultLanguage(true).Language; }
 TSettledLanguage SettleDefaultLanguage(std::optional<LANGID> aAsked, bool aMayWrite) {
   // Generation mode stores no choice; it still settles a foreign value.
   const bool storeAsked = aAsked && !GenAllMode;
-  // The machine's default is looked for only where nothing else settles it.
-  TSettledLanguage settled{storeAsked ? NormalizeLanguage(*aAsked) : LANGID{0}, {}};
+  TSettledLanguage settled{NormalizeLanguage(storeAsked ? *aAsked : 0), {}};
   try {
     // Every open of the folder and the file gives up at once on a program
     // that holds them, an opportunistic lock included: nothing here waits.
@@ -103,7 +98,6 @@ TSettledLanguage SettleDefaultLanguage(std::optional<LANGID> aAsked, bool aMayWr
   } catch (const Exception& e) {
     settled.Warnings.push_back(L"the settings are not used: " + e.Message());
   }
-  if (!settled.Language) settled.Language = NormalizeLanguage(0);
   if (GenAllMode) settled.Language = LangRu.ID;
   return settled;
 }
