@@ -1,8 +1,10 @@
 # Sourced by the scripts: a virtual display, quiet Wine settings and a ready
 # prefix. Starts Xvfb on a free display and ends it, with every wineserver of
-# the prefix, when the calling script exits.
+# the prefix, when the calling script exits. The display number is the first
+# free one from XVFB_FIRST (90 unless told), so that runs side by side on one
+# machine can keep to ranges of their own.
 start_display() {
-  local n=90
+  local n=${XVFB_FIRST:-90}
   while [[ -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!

@@ -362,6 +362,7 @@ private:
         path = CallerForm(aPath, FSource, FCallerSource);
       FOutcome->Left.push_back({path, aError});
     }
+    if (FOutcome->OnTried) FOutcome->OnTried(*FOutcome);
   }
 
   // What the first walk knows of the target folder of each source folder on

@@ -40,6 +40,11 @@ struct TFolderTreeOutcome {
   int FilesDeleted = 0;
   int FoldersRemoved = 0;
   std::vector<TLeft> Left;  // the files first, then the folders, in the order tried
+  // Called with this outcome after each file or folder is tried, whether it
+  // went or stayed, on the thread that runs the walk: a caller's progress.
+  // It must not change the outcome, and is paid for every entry, so it
+  // should only compare a clock now and then.
+  std::function<void(const TFolderTreeOutcome&)> OnTried;
 };
 
 // Processes every file of ASource whose name matches AMask (the mask also

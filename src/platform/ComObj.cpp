@@ -42,9 +42,9 @@ TOleVariant Invoke(IDispatch* aObject, const std::wstring& aMember, WORD aFlags,
     if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
     HRESULT code = info.scode ? info.scode : hr;
     std::wstring description = info.bstrDescription ? std::wstring(info.bstrDescription) : std::wstring();
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrHelpFile);
+    Ole::SysFreeString(info.bstrSource);
+    Ole::SysFreeString(info.bstrDescription);
+    Ole::SysFreeString(info.bstrHelpFile);
     while (!description.empty() && description.back() <= L' ') description.pop_back();
     if (description.empty()) throw EOleSysError(code);
     throw EOleSysError(code, description);
@@ -68,7 +68,7 @@ TOleVariant::TOleVariant(int aValue) : TOleVariant() {
 }
 
 TOleVariant::TOleVariant(const std::wstring& aValue) : TOleVariant() {
-  BSTR text = SysAllocStringLen(aValue.data(), static_cast<UINT>(aValue.size()));
+  BSTR text = Ole::SysAllocStringLen(aValue.data(), static_cast<UINT>(aValue.size()));
   if (!text) RaiseOleError(E_OUTOFMEMORY);
   FValue.vt = VT_BSTR;
   FValue.bstrVal = text;
@@ -81,23 +81,23 @@ TOleVariant::TOleVariant(IDispatch* aValue) : TOleVariant() {
 }
 
 TOleVariant::TOleVariant(const TOleVariant& aOther) : TOleVariant() {
-  OleCheck(VariantCopy(&FValue, const_cast<VARIANT*>(&aOther.FValue)));
+  OleCheck(Ole::VariantCopy(&FValue, const_cast<VARIANT*>(&aOther.FValue)));
 }
 
 TOleVariant& TOleVariant::operator=(const TOleVariant& aOther) {
-  if (this != &aOther) OleCheck(VariantCopy(&FValue, const_cast<VARIANT*>(&aOther.FValue)));
+  if (this != &aOther) OleCheck(Ole::VariantCopy(&FValue, const_cast<VARIANT*>(&aOther.FValue)));
   return *this;
 }
 
 bool TOleVariant::AsBoolean() const {
   TOleVariant converted;
-  OleCheck(VariantChangeType(converted.Put(), const_cast<VARIANT*>(&FValue), 0, VT_BOOL));
+  OleCheck(Ole::VariantChangeType(converted.Put(), const_cast<VARIANT*>(&FValue), 0, VT_BOOL));
   return converted.FValue.boolVal != VARIANT_FALSE;
 }
 
 TComPtr<IDispatch> TOleVariant::AsDispatch() const {
   TOleVariant converted;
-  OleCheck(VariantChangeType(converted.Put(), const_cast<VARIANT*>(&FValue), 0, VT_DISPATCH));
+  OleCheck(Ole::VariantChangeType(converted.Put(), const_cast<VARIANT*>(&FValue), 0, VT_DISPATCH));
   if (!converted.FValue.pdispVal) RaiseOleError(E_POINTER);
   converted.FValue.pdispVal->AddRef();
   return TComPtr<IDispatch>(converted.FValue.pdispVal);
@@ -105,9 +105,9 @@ TComPtr<IDispatch> TOleVariant::AsDispatch() const {
 
 TComPtr<IDispatch> CreateOleObject(const std::wstring& aProgId) {
   CLSID classId;
-  OleCheck(CLSIDFromProgID(aProgId.c_str(), &classId));
+  OleCheck(Ole::CLSIDFromProgID(aProgId.c_str(), &classId));
   TComPtr<IDispatch> object;
-  OleCheck(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+  OleCheck(Ole::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                             reinterpret_cast<void**>(object.Put())));
   return object;
 }

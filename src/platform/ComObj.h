@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Handles.h"
+#include "OleLibraries.h"
 #include "SysUtils.h"
 
 // A failed COM call: its result code, and the system's text for it (or
@@ -39,9 +40,9 @@ inline HRESULT OleCheck(HRESULT aResult) {
 // only a start that succeeded is undone.
 class TComApartment {
 public:
-  TComApartment() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  TComApartment() : FResult(Ole::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
   ~TComApartment() {
-    if (SUCCEEDED(FResult)) CoUninitialize();
+    if (SUCCEEDED(FResult)) Ole::CoUninitialize();
   }
   TComApartment(const TComApartment&) = delete;
   TComApartment& operator=(const TComApartment&) = delete;
@@ -56,7 +57,7 @@ private:
 // A VARIANT that clears itself.
 class TOleVariant {
 public:
-  TOleVariant() { VariantInit(&FValue); }
+  TOleVariant() { Ole::VariantInit(&FValue); }
   // Only a real bool: a pointer or a text must not become VT_BOOL.
   template <typename T>
     requires std::same_as<T, bool>
@@ -70,11 +71,11 @@ public:
   TOleVariant(IDispatch* aValue);  // takes a reference of its own
   TOleVariant(const TOleVariant& aOther);
   TOleVariant& operator=(const TOleVariant& aOther);
-  ~TOleVariant() { VariantClear(&FValue); }
+  ~TOleVariant() { Ole::VariantClear(&FValue); }
 
   const VARIANT& Get() const { return FValue; }
   VARIANT* Put() {
-    VariantClear(&FValue);
+    Ole::VariantClear(&FValue);
     return &FValue;
   }
   VARTYPE Type() const { return FValue.vt; }

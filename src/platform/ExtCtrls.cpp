@@ -17,6 +17,57 @@ void TShape::Paint(HDC aDC, const RECT& aRect) {
   RestoreDC(aDC, saved);  // lets go of the pen and brush before they are deleted
 }
 
+// TProgressBar
+
+TProgressBar::TProgressBar(TComponent* aOwner) : TControl(aOwner) {}
+
+int TProgressBar::FilledWidth(int aPosition, int aMax) const {
+  const int inside = Width() - 2;
+  if (aMax <= 0 || inside <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(inside) * aPosition / aMax);
+}
+
+void TProgressBar::SetProgress(int aPosition, int aMax) {
+  if (aMax < 0) aMax = 0;
+  aPosition = aPosition < 0 ? 0 : aPosition > aMax ? aMax : aPosition;
+  if (aPosition == FPosition && aMax == FMax) return;
+  const bool repaint = FilledWidth(aPosition, aMax) != FilledWidth(FPosition, FMax);
+  FPosition = aPosition;
+  FMax = aMax;
+  if (HandleAllocated()) SetWindowTextW(Handle(), FiguresText().c_str());
+  if (repaint) Invalidate();
+}
+
+std::wstring TProgressBar::FiguresText() const { return std::to_wstring(FPosition) + L" of " + std::to_wstring(FMax); }
+
+void TProgressBar::CreateParams(TCreateParams& aParams) {
+  TControl::CreateParams(aParams);
+  aParams.Caption = FiguresText();
+}
+
+void TProgressBar::SetBarColor(TColor aColor) {
+  FBarColor = aColor;
+  Invalidate();
+}
+
+void TProgressBar::SetFrameColor(TColor aColor) {
+  FFrameColor = aColor;
+  Invalidate();
+}
+
+void TProgressBar::Paint(HDC aDC, const RECT& aRect) {
+  TOwnedGdiObject frame(CreateSolidBrush(ColorToRGB(FFrameColor)));
+  TOwnedGdiObject bar(CreateSolidBrush(ColorToRGB(FBarColor)));
+  TOwnedGdiObject rest(CreateSolidBrush(ColorToRGB(Color())));
+  FrameRect(aDC, &aRect, static_cast<HBRUSH>(frame.Get()));
+  RECT inside{aRect.left + 1, aRect.top + 1, aRect.right - 1, aRect.bottom - 1};
+  RECT filled = inside;
+  filled.right = inside.left + FilledWidth(FPosition, FMax);
+  FillRect(aDC, &filled, static_cast<HBRUSH>(bar.Get()));
+  inside.left = filled.right;
+  FillRect(aDC, &inside, static_cast<HBRUSH>(rest.Get()));
+}
+
 // TImage
 
 TImage::TImage(TComponent* aOwner) : TControl(aOwner) {

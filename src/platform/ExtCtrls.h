@@ -22,6 +22,38 @@ private:
   TPen FPen;
 };
 
+// A bar that fills from the left as Position goes from 0 to Max: a one-pixel
+// frame in FrameColor, the filled part in BarColor, the rest in the control's
+// colour. Tools read the figures from its window text ("48210 of 200060").
+class TProgressBar : public TControl {
+public:
+  explicit TProgressBar(TComponent* aOwner);
+  std::wstring ClassName() const override { return L"TProgressBar"; }
+
+  int Position() const { return FPosition; }
+  int Max() const { return FMax; }
+  // Position is kept within 0 to aMax; the bar repaints only when the filled
+  // width changes, so that frequent small steps cost nothing on the screen.
+  void SetProgress(int aPosition, int aMax);
+  void SetBarColor(TColor aColor);
+  void SetFrameColor(TColor aColor);
+
+protected:
+  bool IsPainted() const override { return true; }
+  void Paint(HDC aDC, const RECT& aRect) override;
+  void CreateParams(TCreateParams& aParams) override;
+
+private:
+  std::wstring FiguresText() const;
+  // The filled part's width inside the frame, in pixels.
+  int FilledWidth(int aPosition, int aMax) const;
+
+  int FPosition = 0;
+  int FMax = 0;
+  TColor FBarColor = clHighlight;
+  TColor FFrameColor = clBtnShadow;
+};
+
 // A picture, blended over what lies beneath it by its alpha channel; the
 // alpha channel is always honoured, so there is no switch for transparency.
 // Scaling the control scales the picture with it, so a layout keeps its

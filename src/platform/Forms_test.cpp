@@ -367,6 +367,39 @@ TEST(Forms, LayersArePaintedInOrderWithTheirColoursAndAlpha) {
   EXPECT_FALSE(shot.Contains(kTextBlue, form->Label1->BoundsRect()));
 }
 
+// The bar fills the part of its inside that Position is of Max, keeps
+// Position within 0 to Max, and says its figures in its window text.
+TEST(Forms, AProgressBarFillsItsShareAndSaysItsFigures) {
+  constexpr COLORREF kBar = RGB(52, 96, 156);
+  const struct {
+    int Position, Max;
+    int Filled;  // of the 100 pixels inside the frame
+    const wchar_t* Text;
+  } cases[] = {
+      {0, 10, 0, L"0 of 10"},       {5, 10, 50, L"5 of 10"},   {9, 10, 90, L"9 of 10"},
+      {15, 10, 100, L"10 of 10"},  // past its end: full, never more
+      {-3, 10, 0, L"0 of 10"},      {1, 0, 0, L"0 of 0"},      // no total: empty
+      {199, 200, 99, L"199 of 200"},  // one short of the end is not full
+  };
+  auto form = CreateTestForm();
+  auto* bar = PlaceControl<TProgressBar>(form.get(), L"pbTest", 50, 70, 102, 8);
+  bar->SetBarColor(kBar);
+  bar->SetFrameColor(kFrameGrey);
+  form->Show();
+  for (const auto& c : cases) {
+    bar->SetProgress(c.Position, c.Max);
+    Application().ProcessMessages();
+    wchar_t text[32] = {};
+    GetWindowTextW(bar->Handle(), text, 32);
+    EXPECT_STREQ(text, c.Text);
+    TFormSnapshot shot(*form);
+    EXPECT_EQ(shot.Pixel(50, 70), kFrameGrey);
+    EXPECT_EQ(shot.Pixel(151, 77), kFrameGrey);
+    if (c.Filled > 0) EXPECT_TRUE(shot.AllOf(kBar, {51, 71, 51 + c.Filled, 77})) << ToNarrow(c.Text);
+    if (c.Filled < 100) EXPECT_FALSE(shot.Contains(kBar, {51 + c.Filled, 71, 151, 77})) << ToNarrow(c.Text);
+  }
+}
+
 TEST(Forms, ScalingMultipliesBoundsAndFontsAndParentFontsFollow) {
   auto form = CreateTestForm();
   form->Font().SetHeight(-11);

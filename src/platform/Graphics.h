@@ -16,6 +16,8 @@ inline constexpr TColor clBlack = RGB(0, 0, 0);
 inline constexpr TColor clWhite = RGB(255, 255, 255);
 inline constexpr TColor clBtnFace = 0xFF000000u | COLOR_BTNFACE;
 inline constexpr TColor clWindowText = 0xFF000000u | COLOR_WINDOWTEXT;
+inline constexpr TColor clHighlight = 0xFF000000u | COLOR_HIGHLIGHT;
+inline constexpr TColor clBtnShadow = 0xFF000000u | COLOR_BTNSHADOW;
 // The RGB value a colour stands for now.
 COLORREF ColorToRGB(TColor aColor);
 

@@ -2,12 +2,14 @@
 
 #include <objbase.h>
 
+#include "OleLibraries.h"
+
 TResourceString SIntfCastError{L"Interface not supported"};
 TResourceString SAbstractError{L"Abstract Error"};
 
 std::wstring GUIDToString(const GUID& aGUID) {
   wchar_t text[39];  // "{" 8-4-4-4-12 "}" and the terminating zero
-  const int length = StringFromGUID2(aGUID, text, 39);
+  const int length = Ole::StringFromGUID2(aGUID, text, 39);
   return std::wstring(text, length > 0 ? length - 1 : 0);
 }
 

@@ -94,7 +94,7 @@ TPictureBits Decode(const void* aData, size_t aSize) {
   if (aSize > MAXDWORD) Check(E_INVALIDARG);
   TComApartment apartment;  // for the imaging component, for the length of one decode
   TComPtr<IWICImagingFactory> factory;
-  Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+  Check(Ole::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                          reinterpret_cast<void**>(factory.Put())));
   TComPtr<IWICStream> stream;
   Check(factory->CreateStream(stream.Put()));

@@ -18,6 +18,7 @@
 #include "ProgramUnits.h"
 #include "Removal.h"
 #include "RemovalLog.h"
+#include "RemovalProgress.h"
 #include "RemovalSteps.h"
 #include "RemovalWorker.h"
 #include "RunOptions.h"
@@ -52,7 +53,11 @@ int EndWith(int aExitCode, const std::wstring& aMessage, const std::wstring& aCa
   return aExitCode;
 }
 
-void ShowStep(TRemovalStep aStep) { Logo->lblStep->SetCaption(RemovalStepText(aStep)); }
+// A new step starts without the previous one's figures.
+void ShowStep(TRemovalStep aStep) {
+  Logo->lblStep->SetCaption(RemovalStepText(aStep));
+  Logo->ShowProgress(LatestStepProgress());
+}
 
 // The removal runs on a worker thread under the splash window, painted once
 // before it starts; the window's thread handles its messages meanwhile and
@@ -69,6 +74,10 @@ TRemovalOutcome RemoveUnderSplash(const std::function<TRemovalOutcome()>& aRemov
   Logo->SetInstall(false);
   Application().ProcessMessages();
   TRemovalOutcome outcome;
+  // The removal's thread only posts; the window reads the latest figures
+  // when it handles the message, so a busy moment costs no backlog.
+  const HWND window = Logo->Handle();
+  TStepProgressWatcher watcher([window] { PostMessageW(window, TLogo::kProgressPosted, 0, 0); });
   RunWhileHandlingMessages([&] { outcome = aRemoval(); }, ShowStep);
   return outcome;
 }

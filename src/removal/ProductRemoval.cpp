@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FolderDeleteProgress.h"
 #include "FolderEntries.h"
 #include "FolderTree.h"
 #include "LongPaths.h"
@@ -31,6 +32,47 @@ void LogServicesLeft(const TRemovalOutcome& aOutcome) {
 // go, the last one included, before the file is looked for again.
 constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFoundFileMs, true};
 
+void StopAndDeleteTheServices(const std::vector<std::wstring>& aServices) {
+  TRemovalStepRun step(rsStopServices);
+  LogServiceStates(aServices, L"before stop and delete");
+  int stopped = 0;
+  try {
+    stopped = StopAndDeleteServices(aServices);
+  } catch (...) {
+    LogServiceStates(aServices, L"after the failed stop and delete");
+    throw;
+  }
+  LogServiceStates(aServices, L"after stop and delete");
+  step.SetDone(std::to_wstring(stopped) + L" of " + std::to_wstring(aServices.size()) +
+               L" services found, stopped and deleted");
+}
+
+void DeleteTheProductFiles(const std::vector<TProductFile>& aFiles) {
+  TRemovalStepRun step(rsDeleteFiles);
+  const int deleted = DeleteProductFiles(aFiles);
+  step.SetDone(std::to_wstring(deleted) + L" of " + std::to_wstring(aFiles.size()) + L" product files deleted");
+}
+
+// Everything in the folder but the uninstaller's own parts, followed on the
+// splash window as it goes.
+void DeleteTheProductFolder(const TProduct& aProduct) {
+  TRemovalStepRun step(rsRemoveFolder);
+  const std::wstring& folder = aProduct.Folder;
+  const bool existed = DirectoryExists(folder);
+  TFolderDeleteProgress progress(folder);
+  TFolderTreeOutcome tree;
+  progress.Follow(tree);
+  {
+    TKeepUninstaller keep(aProduct.Uninstaller);
+    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
+  }
+  progress.Finish(tree);
+  tree.OnTried = nullptr;
+  LogProductFolder(folder, existed, tree);
+  step.SetDone(std::to_wstring(tree.FilesDeleted) + L" files and " + std::to_wstring(tree.FoldersRemoved) +
+               L" folders deleted, " + std::to_wstring(tree.Left.size()) + L" left" + progress.CountText());
+}
+
 }  // namespace
 
 // Each part is taken off when it is found, whatever became of the others: an
@@ -42,33 +84,17 @@ constexpr TRetryLimits kProductFileRetries{kDeleteAttemptsPerFile, kPauseAfterFo
 // The uninstaller's own file and language folder stay until the removal has
 // succeeded (UninstallerRemoval.h).
 TRemovalOutcome RemoveProduct(const TProduct& aProduct) {
-  ReportRemovalStep(rsStopServices);
-  LogServiceStates(aProduct.Services, L"before stop and delete");
-  try {
-    StopAndDeleteServices(aProduct.Services);
-  } catch (...) {
-    LogServiceStates(aProduct.Services, L"after the failed stop and delete");
-    throw;
-  }
-  LogServiceStates(aProduct.Services, L"after stop and delete");
-  ReportRemovalStep(rsDeleteFiles);
-  DeleteProductFiles(aProduct.Files);
-  ReportRemovalStep(rsRemoveFolder);
-  const std::wstring& folder = aProduct.Folder;
-  const bool existed = DirectoryExists(folder);
-  TFolderTreeOutcome tree;
-  {
-    TKeepUninstaller keep(aProduct.Uninstaller);
-    ProcessFolderTree(folder, folder, kFolderMask, ftaDelete, true, true, nullptr, &tree);
-  }
-  LogProductFolder(folder, existed, tree);
+  StopAndDeleteTheServices(aProduct.Services);
+  DeleteTheProductFiles(aProduct.Files);
+  DeleteTheProductFolder(aProduct);
   TRemovalOutcome outcome;
   outcome.ServicesDeletedAtRestart = ServicesMarkedForDeletion(aProduct.Services);
   LogServicesLeft(outcome);
   return outcome;
 }
 
-void DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
+int DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
+  int deleted = 0;
   for (const TProductFile& product : aFiles) {
     const std::wstring& file = product.Path;
     bool found = false;
@@ -82,8 +108,11 @@ void DeleteProductFiles(const std::vector<TProductFile>& aFiles) {
       if (const DWORD error = DeleteWithoutLinks(file, false)) lastError = error;
       return aoFailedMayPass;
     });
-    LogProductFile(product.Relative, found, attempts, !FileExists(file), lastError);
+    const bool gone = !FileExists(file);
+    if (found && gone) ++deleted;
+    LogProductFile(product.Relative, found, attempts, gone, lastError);
   }
+  return deleted;
 }
 
 void RegisterUninstall(bool ARegister) {

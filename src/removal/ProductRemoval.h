@@ -16,8 +16,9 @@
 // the next restart. Raises when a part cannot be taken off; what was done
 // before stays done.
 TRemovalOutcome RemoveProduct(const TProduct& aProduct);
-// Deletes the product's files, each with up to 200 attempts.
-void DeleteProductFiles(const std::vector<TProductFile>& aFiles);
+// Deletes the product's files, each with up to 200 attempts, and returns how
+// many of them it found and deleted.
+int DeleteProductFiles(const std::vector<TProductFile>& aFiles);
 // Writes (true) or removes (false) the product's entry under the Uninstall key.
 // Writing gives it the name, the icon, the two uninstall commands and the
 // details of UninstallEntry.h, and raises, with the system's reason, when the

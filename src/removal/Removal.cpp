@@ -85,7 +85,7 @@ TRemovalOutcome RemoveProductAndEntry() {
   TellingWhatRemains(product, outcome, [&] {
     outcome = RemoveProduct(product);
     TakeOffLeftovers(product.Folder, uninstaller.Paths(), privateFolder, outcome);
-    ReportRemovalStep(rsRemoveEntry);
+    TRemovalStepRun step(rsRemoveEntry);
     RegisterUninstall(false);
   });
   // Every step that could not do its part has raised; this catches what none

@@ -1,6 +1,11 @@
 #include "RemovalSteps.h"
 
+#include <windows.h>
+
+#include <exception>
+
 #include "BaseLogFile.h"
+#include "RemovalProgress.h"
 #include "uRemovalRun.h"
 
 namespace {
@@ -18,6 +23,7 @@ std::wstring RemovalStepText(TRemovalStep aStep) {
 }
 
 void ReportRemovalStep(TRemovalStep aStep) {
+  ClearStepProgress();
   LogStep(llInfo, L"Step", RemovalStepText(aStep));
   if (GListener) GListener(aStep);
 }
@@ -27,3 +33,23 @@ TRemovalStepListener::TRemovalStepListener(std::function<void(TRemovalStep)> aLi
 }
 
 TRemovalStepListener::~TRemovalStepListener() { GListener = nullptr; }
+
+TRemovalStepRun::TRemovalStepRun(TRemovalStep aStep)
+    : FStep(aStep), FStartMs(GetTickCount64()), FUncaught(std::uncaught_exceptions()) {
+  ReportRemovalStep(aStep);
+}
+
+TRemovalStepRun::~TRemovalStepRun() {
+  const std::wstring took = StepTimeText(GetTickCount64() - FStartMs);
+  if (std::uncaught_exceptions() > FUncaught) {
+    LogStep(llError, L"Step end", RemovalStepText(FStep) + L": failed after " + took);
+  } else {
+    LogStep(llInfo, L"Step end", RemovalStepText(FStep) + L": " + (FDone.empty() ? L"" : FDone + L", ") + L"took " + took);
+  }
+}
+
+std::wstring StepTimeText(unsigned long long aMilliseconds) {
+  std::wstring thousandths = std::to_wstring(aMilliseconds % 1000);
+  thousandths.insert(0, 3 - thousandths.size(), L'0');
+  return std::to_wstring(aMilliseconds / 1000) + L"." + thousandths + L" s";
+}

@@ -543,6 +543,14 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   // The reference shows the services' step; the window may come up before it.
   ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 60)) == L"Остановка служб"; }))
       << "the step line never named the services' stop";
+  // The count line names the service waited for and counts the seconds; the
+  // reference shows its second second, which lasts long enough to be painted
+  // and captured whatever the machine's load.
+  HWND countLine = ChildAt(splash, 105, 93);
+  ASSERT_NE(countLine, nullptr);
+  const std::wstring waited = std::wstring(L"Ожидание остановки службы ") + kMainServiceName + L": ";
+  ASSERT_TRUE(WaitUntil([&] { return StoredWindowText(countLine) == waited + L"1 с"; }))
+      << "the count line never named the main service's first second: " << ToNarrow(StoredWindowText(countLine));
   ASSERT_TRUE(WaitUntil(PaintedOnce(splash))) << "the one pass of message processing paints it";
   EXPECT_TRUE(HasLoaded(run.ProcessId(), L"user32.dll")) << "the program's libraries can be listed";
   EXPECT_FALSE(HasLoaded(run.ProcessId(), L"windowscodecs.dll")) << "the pictures are copied, never decoded";
@@ -563,6 +571,7 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
 
   const TPixels shot = CaptureClientArea(splash);
   ASSERT_FALSE(shot.Empty());
+  ASSERT_EQ(StoredWindowText(countLine), waited + L"1 с") << "the capture is of the second second";
   SavePng(shot, TestBinFolder() + L"splash-captured.png");  // to look at, or to take as the new reference
   for (POINT edge : {POINT{0, 0}, POINT{190, 0}, POINT{380, 0}, POINT{0, 62}, POINT{380, 62}, POINT{0, 123},
                      POINT{190, 123}, POINT{380, 123}})
@@ -571,7 +580,8 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {18, 10, 90, 82})) << "the product picture";
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {105, 15, 361, 56})) << "the heading";
   EXPECT_TRUE(shot.HasOtherThan(kWhite, {21, 96, 85, 108})) << "the wordmark";
-  EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 76, 255, 108})) << "the version labels are empty under the step line";
+  EXPECT_FALSE(shot.HasOtherThan(kWhite, {105, 76, 361, 92})) << "no bar while the length of the wait is unknown";
+  EXPECT_TRUE(shot.HasOtherThan(kWhite, {105, 93, 361, 109})) << "the count line";
 
   // Without the fonts the reference was drawn with, a pixel count would only
   // say that another face drew the heading.
@@ -587,6 +597,9 @@ TEST_F(Removal, TheSplashShowsWhileTheServicesStopAndTheCompletionDialogNever) {
         << difference.Differing << " of " << difference.Total << " pixels differ from the reference, by up to "
         << difference.Largest << "; the capture is bin/splash-captured.png";
   }
+
+  EXPECT_TRUE(WaitUntil([&] { return StoredWindowText(countLine) == waited + L"2 с"; }))
+      << "the seconds go on: " << ToNarrow(StoredWindowText(countLine));
 
   EXPECT_FALSE(run.ShowsWindowBeforeExit(L"TSetupComlite", true));
   EXPECT_EQ(run.WaitForExit(), 0u);
@@ -612,6 +625,9 @@ TEST_F(Removal, EnglishChosenOnTheCommandLineReachesTheSplash) {
     return heading == L"Removing DKR" || heading == L"Удаление ДКР";
   })) << "no removal heading";
   EXPECT_EQ(StoredWindowText(ChildAt(splash, 105, 15)), L"Removing DKR");
+  const std::wstring waited = std::wstring(L"Waiting for the service ") + kMainServiceName + L" to stop: ";
+  EXPECT_TRUE(WaitUntil([&] { return StoredWindowText(ChildAt(splash, 105, 93)).rfind(waited, 0) == 0; }))
+      << "the count line in English: " << ToNarrow(StoredWindowText(ChildAt(splash, 105, 93)));
   EXPECT_EQ(run.WaitForExit(), 0u);
   ExpectProductGone();
 

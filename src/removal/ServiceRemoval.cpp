@@ -1,8 +1,10 @@
 #include "ServiceRemoval.h"
 
 #include "Handles.h"
+#include "RemovalProgress.h"
 #include "ServiceManager.h"
 #include "SysUtils.h"
+#include "uRemovalRun.h"
 #include "uSetupFunc.h"
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 struct TService {
   std::wstring Name;
   TOwnedServiceHandle Handle;
+  ULONGLONG FoundAt;       // GetTickCount64's value when it was found
   ULONGLONG WaitDeadline;  // GetTickCount64's value after which its waits give up
 };
 
@@ -38,12 +41,25 @@ bool IsPending(DWORD aState) {
   RaiseNotRemoved(aService.Name, ServiceNotRespondingText(aService.Name, aState, aOutcome, waited));
 }
 
+// The window names the service waited for and how long it has been, from
+// the moment it was found: the time its overall limit counts.
+void ShowWaitingFor(const TService& aService) {
+  if (!StepProgressDue()) return;
+  const ULONGLONG seconds = (GetTickCount64() - aService.FoundAt) / 1000;
+  ReportStepProgress({Format(rs_setup_ProgressServiceWait.c_str(),
+                             {aService.Name, GroupedNumber(static_cast<long long>(seconds))})});
+}
+
 // Waits, by the service controller's rule, while the service is in any
 // pending state, and returns the state it settles in.
 SERVICE_STATUS WaitUntilSettled(const TService& aService, const TServiceWaits& aWaits) {
   SERVICE_STATUS status;
-  const TPendingOutcome outcome =
-      WaitOutPending([&] { return Status(aService); }, IsPending, aWaits.NoProgressMs, aService.WaitDeadline, status);
+  const TPendingOutcome outcome = WaitOutPending(
+      [&] {
+        ShowWaitingFor(aService);
+        return Status(aService);
+      },
+      IsPending, aWaits.NoProgressMs, aService.WaitDeadline, status);
   if (outcome != poSettled) RaiseNotResponding(aService, status.dwCurrentState, outcome, aWaits);
   return status;
 }
@@ -79,14 +95,15 @@ SC_HANDLE Manager(const std::wstring& aFirstName) {
 
 }  // namespace
 
-void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits) {
-  if (aNames.empty()) return;
+int StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits) {
+  if (aNames.empty()) return 0;
   const SC_HANDLE manager = Manager(aNames.front());
   std::vector<TService> found;
   for (const std::wstring& name : aNames) {
     TOwnedServiceHandle handle(OpenServiceW(manager, name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (handle) {
-      found.push_back({name, std::move(handle), GetTickCount64() + aWaits.OverallMs});
+      const ULONGLONG now = GetTickCount64();
+      found.push_back({name, std::move(handle), now, now + aWaits.OverallMs});
       continue;
     }
     // Only a service that does not exist is gone; one we may not open is there.
@@ -97,6 +114,7 @@ void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServi
   for (const TService& service : found) WaitForStopped(service, aWaits);
   if (!found.empty()) Sleep(ServiceAfterStopPauseMs);
   for (const TService& service : found) Delete(service);
+  return static_cast<int>(found.size());
 }
 
 namespace {

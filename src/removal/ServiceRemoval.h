@@ -32,8 +32,9 @@ struct TServiceWaits {
 // Raises an Exception that names the service and gives the reason (the system's
 // error, or the wait given up) when a service cannot be opened, refuses the
 // stop request, does not stop, or cannot be deleted. What was done before
-// stays done; the services after it are not touched.
-void StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits = {});
+// stays done; the services after it are not touched. Returns how many
+// services it found, each of which it has stopped and deleted.
+int StopAndDeleteServices(const std::vector<std::wstring>& aNames, const TServiceWaits& aWaits = {});
 
 // The services of aNames that the manager lists now, in whatever state.
 std::vector<std::wstring> ServicesStillListed(const std::vector<std::wstring>& aNames);

@@ -69,6 +69,8 @@ TEST(SetupWindows, TheSplashControlsSitWhereTheLayoutPutsThemScaledToTheScreen) 
       {L"lbVersion", {105, 58, 177, 108}, {158, 87, 266, 162}},
       {L"lblVersionValues", {183, 58, 255, 108}, {275, 87, 383, 162}},
       {L"lblStep", {105, 60, 361, 76}, {158, 90, 542, 114}},
+      {L"pbProgress", {105, 81, 361, 89}, {158, 122, 542, 134}},
+      {L"lblProgress", {105, 93, 361, 109}, {158, 140, 542, 164}},
   };
   struct TCase {
     int PixelsPerInch;

@@ -611,11 +611,12 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   EXPECT_FALSE(DirectoryExists(ProductFolder()));
 
   const std::vector<TLogLine> lines = ReadLog(log);
-  EXPECT_EQ(Steps(lines), (std::vector<std::wstring>{L"Start", L"Version gate", L"Version gate", L"Step", L"Services",
-                                                     L"Services", L"Services", L"Services", L"Step", L"Files",
-                                                     L"Files", L"Files", L"Files", L"Step", L"Folder", L"Step",
-                                                     L"Uninstall key", L"Exit"}));
-  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(Steps(lines),
+            (std::vector<std::wstring>{L"Start", L"Version gate", L"Version gate", L"Step", L"Services", L"Services",
+                                       L"Services", L"Services", L"Step end", L"Step", L"Files", L"Files", L"Files",
+                                       L"Files", L"Step end", L"Step", L"Folder", L"Step end", L"Step",
+                                       L"Uninstall key", L"Step end", L"Exit"}));
+  ASSERT_EQ(lines.size(), 22u);
   for (const TLogLine& line : lines) EXPECT_EQ(line.Unit, L"uninstall");
 
   // The start's full local date and time with the offset from UTC come first,
@@ -636,19 +637,37 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
 
   // The steps in the run's language: Cyrillic, intact.
   EXPECT_EQ(lines[3].Message, L"Остановка служб");
-  EXPECT_EQ(lines[8].Message, L"Удаление файлов");
-  EXPECT_EQ(lines[13].Message, L"Удаление папки программы");
-  EXPECT_EQ(lines[15].Message, L"Удаление записи из списка программ");
+  EXPECT_EQ(lines[9].Message, L"Удаление файлов");
+  EXPECT_EQ(lines[15].Message, L"Удаление папки программы");
+  EXPECT_EQ(lines[18].Message, L"Удаление записи из списка программ");
 
   EXPECT_EQ(lines[4].Message, L"Pavlar82 before stop and delete: running");
   EXPECT_EQ(lines[5].Message, L"Pavlar82Sentinel before stop and delete: running");
   for (int i : {6, 7}) EXPECT_EQ(lines[i].Message.find(L"running"), std::wstring::npos) << ToNarrow(lines[i].Message);
-  EXPECT_EQ(lines[9].Message.rfind(L"Keepcase\\Pavlar.exe: deleted, attempts: ", 0), 0u) << ToNarrow(lines[9].Message);
-  EXPECT_EQ(lines[11].Message, L"Keepcase\\libeay32.dll: deleted, attempts: 1");
-  EXPECT_EQ(lines[14].Level, L"Info");
-  EXPECT_NE(lines[14].Message.find(L"left: 0"), std::wstring::npos) << ToNarrow(lines[14].Message);
-  EXPECT_EQ(lines[16].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
-  EXPECT_EQ(lines[17].Message, L"exit code 0");
+  EXPECT_EQ(lines[10].Message.rfind(L"Keepcase\\Pavlar.exe: deleted, attempts: ", 0), 0u) << ToNarrow(lines[10].Message);
+  EXPECT_EQ(lines[12].Message, L"Keepcase\\libeay32.dll: deleted, attempts: 1");
+  EXPECT_EQ(lines[16].Level, L"Info");
+  EXPECT_NE(lines[16].Message.find(L"left: 0"), std::wstring::npos) << ToNarrow(lines[16].Message);
+  EXPECT_EQ(lines[19].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
+  EXPECT_EQ(lines[21].Message, L"exit code 0");
+
+  // Each step ends with what it did and the time it took.
+  const struct {
+    size_t Line;
+    const wchar_t* Start;
+  } ends[] = {
+      {8, L"Остановка служб: 2 of 2 services found, stopped and deleted, took "},
+      {14, L"Удаление файлов: 4 of 4 product files deleted, took "},
+      {17, L"Удаление папки программы: "},
+      {20, L"Удаление записи из списка программ: took "},
+  };
+  for (const auto& end : ends) {
+    EXPECT_EQ(lines[end.Line].Level, L"Info");
+    EXPECT_EQ(lines[end.Line].Message.rfind(end.Start, 0), 0u) << ToNarrow(lines[end.Line].Message);
+    EXPECT_TRUE(lines[end.Line].Message.ends_with(L" s")) << ToNarrow(lines[end.Line].Message);
+  }
+  EXPECT_NE(lines[17].Message.find(L" folders deleted, 0 left (counted first for the window: "), std::wstring::npos)
+      << ToNarrow(lines[17].Message);
 }
 
 TEST_F(Unattended, ASecondRunWhileOneIsRemovingEndsWith1618AndTheFirstCompletes) {

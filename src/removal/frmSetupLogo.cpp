@@ -1,5 +1,7 @@
 #include "frmSetupLogo.h"
 
+#include <algorithm>
+
 #include "Controls.h"  // PlaceControl
 #include "LangGeneration.h"
 #include "uSetupFunc.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr TColor kFrameGrey = RGB(181, 181, 181);
 constexpr TColor kHeadingGrey = RGB(133, 133, 133);
 constexpr TColor kVersionGrey = RGB(89, 89, 89);
+constexpr TColor kBarBlue = RGB(52, 96, 156);  // the product picture's blue
 
 void SetVersionLabel(TLabel& aLabel, TFontStyles aStyle) {
   aLabel.SetWordWrap(true);
@@ -78,6 +81,19 @@ TLogo::TLogo(TComponent* aOwner) : TForm(aOwner) {
   lblStep->Font().SetColor(kVersionGrey);
   lblStep->Font().SetQuality(fqClearType);
 
+  // Below the step line, beside the wordmark; hidden and empty until a long
+  // step reports, so that the window looks as before on the short ones.
+  pbProgress = PlaceControl<TProgressBar>(this, L"pbProgress", 105, 81, 256, 8);
+  pbProgress->SetBarColor(kBarBlue);
+  pbProgress->SetFrameColor(kFrameGrey);
+  pbProgress->SetVisible(false);
+  lblProgress = PlaceControl<TLabel>(this, L"lblProgress", 105, 93, 256, 16);
+  lblProgress->SetTransparent(true);
+  lblProgress->Font().SetName(L"Tahoma");
+  lblProgress->Font().SetHeight(-11);
+  lblProgress->Font().SetColor(kVersionGrey);
+  lblProgress->Font().SetQuality(fqClearType);
+
   SetOnCreate([this](TObject* aSender) { FormCreate(aSender); });
 }
 
@@ -86,6 +102,27 @@ void TLogo::FormCreate(TObject*) { imgOrvantisLogo->SetVisible(!HasNoLogoSwitch(
 void TLogo::SetInstall(bool aValue) {
   FInstall = aValue;
   Label1->SetCaption(aValue ? rs_setup_Install.str() : rs_setup_uninstall.str());
+}
+
+void TLogo::ShowProgress(const TStepProgress& aProgress) {
+  if (lblProgress->Caption() != aProgress.Text) lblProgress->SetCaption(aProgress.Text);
+  if (aProgress.Total <= 0) {
+    pbProgress->SetVisible(false);
+    pbProgress->SetProgress(0, 0);
+    return;
+  }
+  const bool sameTotal = pbProgress->Visible() && pbProgress->Max() == aProgress.Total;
+  pbProgress->SetProgress(sameTotal ? std::max(aProgress.Done, pbProgress->Position()) : aProgress.Done,
+                          aProgress.Total);
+  pbProgress->SetVisible(true);
+}
+
+LRESULT TLogo::WndProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
+  if (aMessage == kProgressPosted) {
+    ShowProgress(LatestStepProgress());
+    return 0;
+  }
+  return TForm::WndProc(aMessage, aWParam, aLParam);
 }
 
 void TLogo::CreateParams(TCreateParams& aParams) {

@@ -5,6 +5,7 @@
 
 #include "ExtCtrls.h"
 #include "LangTranslator.h"
+#include "RemovalProgress.h"
 #include "ResourceStrings.h"
 #include "StdCtrls.h"
 
@@ -20,6 +21,12 @@ public:
   TLabel* lbVersion;
   TLabel* lblVersionValues;
   TLabel* lblStep;  // under the heading: the removal's current step
+  TProgressBar* pbProgress;  // a long step's bar, shown while its total is known
+  TLabel* lblProgress;       // under the bar: a long step's count line
+
+  // What the removal's thread posts to this window when it has progress to
+  // show; the window then shows LatestStepProgress (RemovalProgress.h).
+  static constexpr UINT kProgressPosted = WM_APP + 1;
 
   explicit TLogo(TComponent* aOwner);
   std::wstring ClassName() const override { return L"TLogo"; }
@@ -32,10 +39,15 @@ public:
   // write, so that it reads in the language current at that moment.
   void SetInstall(bool aValue);
 
+  // The count line, and the bar where aProgress has a total. Within one total
+  // the bar only moves forward.
+  void ShowProgress(const TStepProgress& aProgress);
+
 protected:
   // The borderless window casts the system's shadow and, as a tool window,
   // has no button on the taskbar.
   void CreateParams(TCreateParams& aParams) override;
+  LRESULT WndProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam) override;
 
 private:
   bool FInstall = false;

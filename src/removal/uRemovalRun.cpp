@@ -37,6 +37,11 @@ TResourceString rs_setup_StepStopServices{L"Остановка служб"};
 TResourceString rs_setup_StepDeleteFiles{L"Удаление файлов"};
 TResourceString rs_setup_StepRemoveFolder{L"Удаление папки программы"};
 TResourceString rs_setup_StepRemoveEntry{L"Удаление записи из списка программ"};
+TResourceString rs_setup_ProgressCounting{L"Подсчёт файлов: %s"};
+TResourceString rs_setup_ProgressFiles{L"Удаление файлов: %s из %s"};
+TResourceString rs_setup_ProgressFolders{L"Удаление папок: %s из %s"};
+TResourceString rs_setup_ProgressServiceWait{L"Ожидание остановки службы %s: %s с"};
+TResourceString rs_setup_DigitGroupSeparator{L"\u00A0"};
 
 void uRemovalRun_Initialization() {
   REGISTER_RESOURCE_STRINGS(rs_setup_UninstallUsage, rs_setup_LogFileMissing, rs_setup_LogFileError,
@@ -44,4 +49,6 @@ void uRemovalRun_Initialization() {
                             rs_setup_StepStopServices, rs_setup_StepDeleteFiles, rs_setup_StepRemoveFolder,
                             rs_setup_StepRemoveEntry);
   REGISTER_RESOURCE_STRINGS(rs_setup_LockError);
+  REGISTER_RESOURCE_STRINGS(rs_setup_ProgressCounting, rs_setup_ProgressFiles, rs_setup_ProgressFolders,
+                            rs_setup_ProgressServiceWait, rs_setup_DigitGroupSeparator);
 }

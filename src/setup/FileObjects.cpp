@@ -201,7 +201,7 @@ void TFileControl::Copy() { FSource->CopyTo(*FTarget); }
 bool CreateShellLink(const std::wstring& AFileName, const std::wstring& AShortcutFile, const std::wstring& ADescription,
                      const std::wstring& AArguments) {
   TComPtr<IShellLinkW> link;
-  OleCheck(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+  OleCheck(Ole::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                             reinterpret_cast<void**>(link.Put())));
   TComPtr<IPersistFile> file;
   OleCheck(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put())));

@@ -372,6 +372,67 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
   }
 }
 
+// The delete as the splash window follows it: every entry tried calls the
+// outcome's hook, which looks at the clock and, ten times a second, builds
+// the count line, as the removal's does (src/removal/FolderDeleteProgress).
+// Three trees a run: the delete alone, the delete with the hook, and the
+// delete with the hook after the listing that counts the tree first; the
+// first two take turns at going first, the hooked one always between.
+void BenchProgress(const std::wstring& aWork, int aRuns) {
+  const std::wstring plain = aWork + L"plain\\", hooked = aWork + L"hooked\\", counted = aWork + L"counted\\";
+  std::vector<double> plainTimes, hookedTimes, countTimes, countedTimes;
+  size_t lines = 0;
+  auto deleteFollowed = [&](const std::wstring& aTree, int aTotal) {
+    TFolderTreeOutcome outcome;
+    ULONGLONG lastShown = 0;
+    std::wstring line;
+    outcome.OnTried = [&](const TFolderTreeOutcome& aSoFar) {
+      const ULONGLONG now = GetTickCount64();
+      if (now - lastShown < 100) return;
+      lastShown = now;
+      const int tried = aSoFar.FilesDeleted + aSoFar.FoldersRemoved + static_cast<int>(aSoFar.Left.size());
+      line = L"Deleting files: " + std::to_wstring(tried) + L" of " + std::to_wstring(aTotal);
+      ++lines;
+    };
+    ProcessFolderTree(aTree, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome);
+  };
+  for (int run = 0; run < aRuns; ++run) {
+    MakeTree(plain);
+    MakeTree(hooked);
+    MakeTree(counted);
+    auto deletePlain = [&] { plainTimes.push_back(Time([&] { DeleteOurs(plain); })); };
+    auto deleteHooked = [&] { hookedTimes.push_back(Time([&] { deleteFollowed(hooked, GFiles + GFolders + 1); })); };
+    auto deleteCounted = [&] {
+      int entries = 1;
+      countTimes.push_back(Time([&] { VisitFolderTree(counted, [&](const std::wstring&, unsigned long) { ++entries; }); }));
+      countedTimes.push_back(Time([&] { deleteFollowed(counted, entries); }));
+    };
+    if (run % 2 == 0) {
+      deletePlain();
+      deleteHooked();
+      deleteCounted();
+    } else {
+      deleteCounted();
+      deleteHooked();
+      deletePlain();
+    }
+    if (run == 0)
+      std::printf("after delete: plain %s; hooked %s; counted %s\n", Tally(plain).c_str(), Tally(hooked).c_str(),
+                  Tally(counted).c_str());
+    std::fflush(stdout);
+  }
+  ReportTime("delete", "ProcessFolderTree", plainTimes);
+  ReportTime("delete", "with the progress hook", hookedTimes);
+  ReportTime("count", "listing first", countTimes);
+  ReportTime("delete", "hooked, after the count", countedTimes);
+  std::printf("progress: %zu count lines built\n", lines);
+  ReportRatio("delete", "hooked/plain", hookedTimes, plainTimes);
+  ReportRatio("count", "listing/plain", countTimes, plainTimes);
+  std::vector<double> countedInAll;
+  for (size_t i = 0; i < countedTimes.size(); ++i) countedInAll.push_back(countedTimes[i] + countTimes[i]);
+  ReportRatio("delete", "count+hooked/plain", countedInAll, plainTimes);
+}
+
 bool Has(const std::wstring& aParts, const wchar_t* aPart) {
   return (L"," + aParts + L",").find(L"," + std::wstring(aPart) + L",") != std::wstring::npos;
 }
@@ -404,6 +465,7 @@ int wmain(int argc, wchar_t** argv) {
 
   if (Has(parts, L"steps")) BenchSteps(work, runs);
   if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
+  if (Has(parts, L"progress")) BenchProgress(work, runs);
   if (Has(parts, L"copy")) BenchCopy(work, runs);
   if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
 

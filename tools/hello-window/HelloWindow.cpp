@@ -7,6 +7,9 @@
 // then stays up between the measured runs, as it does on a running system.
 // Without a program that holds it, Wine starts the desktop for every program
 // that makes a window and ends it after.
+//
+// With "/stay" it keeps its window on the screen for 300 ms after the first
+// paint, so that a program looking for it from outside surely sees it.
 #include <windows.h>
 
 namespace {
@@ -48,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE aInstance, HINSTANCE, PWSTR aCommandLine, int) {
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  if (wcsstr(aCommandLine, L"/stay")) Sleep(300);
   DestroyWindow(window);
   return 0;
 }
