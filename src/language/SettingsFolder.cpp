@@ -21,7 +21,14 @@ constexpr wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-18310
 
 TSettingsOwnerSource GOwnerOf = OwnerOf;
 TSettingsFolderChecked GFolderChecked = nullptr;
-TSettingsOpener GOpen = OpenInFolderWithoutWaiting;
+// The system's open in the opener's shape: what it opens or makes takes the
+// access list it inherits.
+TOwnedKernelHandle OpenWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                                      TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+  return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
+}
+
+TSettingsOpener GOpen = OpenWithoutWaiting;
 
 constexpr TRetryLimits kOneAttempt{1, 0, false};
 
@@ -302,5 +309,5 @@ TSettingsFolderChecked SetSettingsFolderChecked(TSettingsFolderChecked aHook) {
 }
 
 TSettingsOpener SetSettingsOpener(TSettingsOpener aOpener) {
-  return std::exchange(GOpen, aOpener ? aOpener : OpenInFolderWithoutWaiting);
+  return std::exchange(GOpen, aOpener ? aOpener : OpenWithoutWaiting);
 }
