@@ -225,13 +225,17 @@ bool FormRefused(DWORD aError) {
          aError == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
+// FileDispositionInfoEx, which the headers show only to builds for Windows 10
+// 1607 and later; older systems refuse it at run time.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // The one call that marks an opened entry deleted; aIgnoreReadOnly lets a
 // read-only file go without its attribute being cleared first.
 DWORD SetDeleted(HANDLE aEntry, bool aIgnoreReadOnly, TDeleteForm& aForm) {
   if (!aForm.ClassicOnly) {
     FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
                                          (aIgnoreReadOnly ? FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE : 0u)};
-    if (SetFileInformationByHandle(aEntry, FileDispositionInfoEx, &disposition, sizeof(disposition)))
+    if (SetFileInformationByHandle(aEntry, kDispositionInfoEx, &disposition, sizeof(disposition)))
       return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     if (!FormRefused(error)) return error;

@@ -173,7 +173,9 @@ TEST(FolderEntries, AReadOnlyFileGoesAndAReadOnlyFolderStays) {
     TDeleteForm form;
     EXPECT_EQ(DeleteOpenedFile(file.Get(), listed.Attributes, form), static_cast<DWORD>(ERROR_SUCCESS));
     // Wine refuses the POSIX form; the refusal is learnt once.
-    if (RunningUnderWine()) EXPECT_TRUE(form.ClassicOnly);
+    if (RunningUnderWine()) {
+      EXPECT_TRUE(form.ClassicOnly);
+    }
     file.Reset();
     EXPECT_FALSE(FileExists(temp / L"late.txt"));
   }
@@ -189,9 +191,13 @@ TEST(FolderEntries, AReadOnlyFileGoesAndAReadOnlyFolderStays) {
     ASSERT_TRUE(CreateDirectoryW((temp / L"ro").c_str(), nullptr));
     ASSERT_TRUE(SetFileAttributesW((temp / L"ro").c_str(), RO));
     const BOOL systemRemoves = RemoveDirectoryW((temp / L"ro").c_str());
-    if (systemRemoves) ASSERT_TRUE(CreateDirectoryW((temp / L"ro").c_str(), nullptr));
+    if (systemRemoves) {
+      ASSERT_TRUE(CreateDirectoryW((temp / L"ro").c_str(), nullptr));
+    }
     ASSERT_TRUE(SetFileAttributesW((temp / L"ro").c_str(), RO));
     EXPECT_EQ(DeleteWithoutLinks(temp / L"ro", true) == ERROR_SUCCESS, static_cast<bool>(systemRemoves));
-    if (!systemRemoves) EXPECT_TRUE(GetFileAttributesW((temp / L"ro").c_str()) & RO);
+    if (!systemRemoves) {
+      EXPECT_TRUE(GetFileAttributesW((temp / L"ro").c_str()) & RO);
+    }
   }
 }
