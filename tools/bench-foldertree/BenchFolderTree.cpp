@@ -13,8 +13,12 @@
 // xcopy and the floor), memory (the routine's peak on a tree and on one ten times larger,
 // each in a process of its own; a few minutes; memory1 the first tree
 // alone), steps (what a delete's parts
-// cost alone: listing, attribute reads, deletes by either path form). The
-// default is delete,rmdir,copy,memory.
+// cost alone: listing, attribute reads, deletes by either path form), long
+// (delete and copy against their floors on the tree ten times larger as
+// well, one pair each, with the growth from one tree to the other: the
+// ratios on both trees and the time on ten times the files over the time on
+// the tree; a quarter of an hour and more). The default is
+// delete,rmdir,copy,memory.
 //
 // Files are empty unless asked otherwise: on a disk that releases freed
 // blocks slowly, deleting files with content measures the disk more than
@@ -216,13 +220,20 @@ double TimeFloor(const std::wstring& aFolder) {
   });
 }
 
-void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
+// The medians of one part on one tree: ours and the floor.
+struct TMedians {
+  double Ours = 0;
+  double Floor = 0;
+};
+
+// aScale times the tree: 40 * aScale top folders.
+TMedians BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir, int aScale = 1) {
   const std::wstring ours = aWork + L"ours\\", floor = aWork + L"floor\\", theirs = aWork + L"theirs\\";
   std::vector<double> ourTimes, floorTimes, theirTimes;
   for (int run = 0; run < aRuns; ++run) {
-    MakeTree(ours);
-    MakeTree(floor);
-    if (aWithRmdir) MakeTree(theirs);
+    MakeTree(ours, 40 * aScale);
+    MakeTree(floor, 40 * aScale);
+    if (aWithRmdir) MakeTree(theirs, 40 * aScale);
     auto deleteOurs = [&] { ourTimes.push_back(Time([&] { DeleteOurs(ours); })); };
     auto deleteFloor = [&] { floorTimes.push_back(TimeFloor(floor)); };
     auto deleteTheirs = [&] {
@@ -250,6 +261,7 @@ void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
   ReportRatio("delete", "ours/floor", ourTimes, floorTimes);
   if (aWithRmdir) ReportRatio("delete", "ours/rmdir", ourTimes, theirTimes);
   std::fflush(stdout);
+  return {Median(ourTimes), Median(floorTimes)};
 }
 
 // The floor of a copy: every folder made from the top down, then every file
@@ -268,10 +280,10 @@ double TimeCopyFloor(const std::wstring& aSource, const std::wstring& aTarget) {
   });
 }
 
-void BenchCopy(const std::wstring& aWork, int aRuns) {
+TMedians BenchCopy(const std::wstring& aWork, int aRuns, bool aWithXcopy = true, int aScale = 1) {
   const std::wstring source = aWork + L"source\\", ours = aWork + L"ours\\", floor = aWork + L"floor\\",
                      theirs = aWork + L"theirs\\";
-  MakeTree(source);
+  MakeTree(source, 40 * aScale);
   std::vector<double> ourTimes, floorTimes, theirTimes;
   for (int run = 0; run < aRuns; ++run) {
     auto copyOurs = [&] {
@@ -279,6 +291,7 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
     };
     auto copyFloor = [&] { floorTimes.push_back(TimeCopyFloor(source, floor)); };
     auto copyTheirs = [&] {
+      if (!aWithXcopy) return;
       theirTimes.push_back(TimeCommand(L"xcopy \"" + ExcludeTrailingPathDelimiter(source) + L"\" \"" +
                                        ExcludeTrailingPathDelimiter(theirs) + L"\" /e /i /h /y"));
     };
@@ -294,7 +307,7 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
     }
     if (run == 0)
       std::printf("after copy: ours %s; floor %s; xcopy %s\n", Tally(ours).c_str(), Tally(floor).c_str(),
-                  Tally(theirs).c_str());
+                  aWithXcopy ? Tally(theirs).c_str() : "not run");
     std::fflush(stdout);
     DeleteOurs(ours);
     DeleteOurs(floor);
@@ -302,11 +315,22 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
   }
   ReportTime("copy", "ProcessFolderTree", ourTimes);
   ReportTime("copy", "floor (list in memory)", floorTimes);
-  ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
+  if (aWithXcopy) ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
   ReportRatio("copy", "ours/floor", ourTimes, floorTimes);
-  ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
+  if (aWithXcopy) ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
   DeleteOurs(source);
   std::fflush(stdout);
+  return {Median(ourTimes), Median(floorTimes)};
+}
+
+// How the times grow from the tree to one ten times larger: each part
+// against its floor on both, and the time on the larger over the time on
+// the tree, for ours and for the floor (10 where the cost is the same per
+// entry).
+void ReportGrowth(const char* aWhat, const TMedians& aOne, const TMedians& aTen) {
+  std::printf("growth %-6s ours/floor %.2f on the tree, %.2f on ten times the tree; "
+              "ten times the tree over the tree: ours %.2f, floor %.2f\n",
+              aWhat, aOne.Ours / aOne.Floor, aTen.Ours / aTen.Floor, aTen.Ours / aOne.Ours, aTen.Floor / aOne.Floor);
 }
 
 // Each routine in a process of its own, so that its peak is not the one the
@@ -403,8 +427,19 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
 
   if (Has(parts, L"steps")) BenchSteps(work, runs);
-  if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
-  if (Has(parts, L"copy")) BenchCopy(work, runs);
+  // The long part needs both parts on the tree to compare with.
+  const bool longPart = Has(parts, L"long");
+  TMedians deleteOne, copyOne;
+  if (Has(parts, L"delete") || longPart) deleteOne = BenchDelete(work, runs, Has(parts, L"rmdir"));
+  if (Has(parts, L"copy") || longPart) copyOne = BenchCopy(work, runs);
+  if (longPart) {
+    std::printf("ten times the tree, one pair each:\n");
+    const TMedians deleteTen = BenchDelete(work, 1, false, 10);
+    std::printf("(%d files in %d folders)\n", GFiles, GFolders);
+    const TMedians copyTen = BenchCopy(work, 1, false, 10);
+    ReportGrowth("delete", deleteOne, deleteTen);
+    ReportGrowth("copy", copyOne, copyTen);
+  }
   if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
 
   DeleteOurs(work);
