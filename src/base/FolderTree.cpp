@@ -359,7 +359,7 @@ private:
   }
 
   // Deletes a file as listed, through a handle opened relative to the folder
-  // it was listed in, clearing its read-only attribute first. A file that
+  // it was listed in, whatever its read-only attribute. A file that
   // cannot be deleted stays, and so does one that is no longer the one
   // listed. One that can no longer be reached means the tree changed under
   // us, and that alone stops the run.

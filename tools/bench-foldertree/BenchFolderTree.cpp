@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "FolderTree.h"
 #include "Handles.h"
 #include "LongPaths.h"
@@ -389,11 +390,71 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
     const double removes = Time([&] {
       for (const std::wstring& folder : folders) RemoveDirectoryW(folder.c_str());
     });
-    std::printf("steps: listing %.0f ms, attribute reads %.0f ms (%.0f ms converting each path), deletes %s %.0f ms, "
-                "a second listing with the files gone %.0f ms, folder removals %.0f ms\n",
-                listing, attributes, longAttributes, extended ? "\\\\?\\" : "plain", deletes, relisting, removes);
+    std::printf("steps: listing %.0f ms, attribute reads %.0f ms (%.0f ms converting each path), deletes %s %.0f ms "
+                "(%.3f ms a file), a second listing with the files gone %.0f ms, folder removals %.0f ms\n",
+                listing, attributes, longAttributes, extended ? "\\\\?\\" : "plain", deletes,
+                deletes / static_cast<double>(files.size()), relisting, removes);
     std::fflush(stdout);
   }
+}
+
+// What the tree delete pays for each file, apart from its walk: on a fresh
+// tree whose folders are held open and listed before the clock starts, each
+// file opened relative to its folder and closed; opened and checked to be the
+// entry listed; and opened, checked and deleted. Beside them the floor's
+// delete of a file by its path, from the steps above.
+void BenchEntrySteps(const std::wstring& aWork) {
+  const std::wstring tree = aWork + L"entries\\";
+  MakeTree(tree);
+  std::vector<std::wstring> files, folders;
+  ListTree(tree, files, folders);
+  struct TFolder {
+    TOwnedKernelHandle Handle;
+    std::vector<std::wstring> Names;
+    std::vector<TListedEntry> Entries;
+  };
+  std::vector<TFolder> held;
+  for (const std::wstring& folder : folders) {
+    TFolder entry{TOwnedKernelHandle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)),
+                  {}, {}};
+    TFolderListing listing(entry.Handle.Get(), L"*");
+    TListedEntry listed;
+    while (listing.Next(listed))
+      if (!(listed.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        entry.Names.emplace_back(listed.Name);
+        entry.Entries.push_back(listed);
+      }
+    for (size_t i = 0; i < entry.Names.size(); ++i) entry.Entries[i].Name = entry.Names[i];
+    held.push_back(std::move(entry));
+  }
+  DWORD error = 0;
+  const double opens = Time([&] {
+    for (const TFolder& folder : held)
+      for (const std::wstring& name : folder.Names)
+        OpenInFolder(folder.Handle.Get(), name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     odOpen, false, error);
+  });
+  const double checked = Time([&] {
+    for (const TFolder& folder : held)
+      for (const TListedEntry& entry : folder.Entries) OpenListedEntry(folder.Handle.Get(), entry, 0, error);
+  });
+  TDeleteForm form;
+  const double deletes = Time([&] {
+    for (const TFolder& folder : held)
+      for (const TListedEntry& entry : folder.Entries) {
+        TOwnedKernelHandle file = OpenListedEntry(folder.Handle.Get(), entry, DELETE | FILE_WRITE_ATTRIBUTES, error);
+        if (file) DeleteOpenedFile(file.Get(), entry.Attributes, form);
+      }
+  });
+  const double count = static_cast<double>(files.size());
+  std::printf("entry steps, per file: open and close %.3f ms, opened and checked %.3f ms, opened, checked and deleted "
+              "%.3f ms (%s form)\n",
+              opens / count, checked / count, deletes / count, form.ClassicOnly ? "classic" : "POSIX");
+  held.clear();
+  DeleteOurs(tree);
+  std::fflush(stdout);
 }
 
 bool Has(const std::wstring& aParts, const wchar_t* aPart) {
@@ -426,7 +487,10 @@ int wmain(int argc, wchar_t** argv) {
   if (Has(parts, L"rmdir")) std::printf("cmd start-up alone: %.0f ms a run\n", TimeCommand(L"cmd.exe /c rem"));
   std::fflush(stdout);
 
-  if (Has(parts, L"steps")) BenchSteps(work, runs);
+  if (Has(parts, L"steps")) {
+    BenchSteps(work, runs);
+    for (int run = 0; run < runs; ++run) BenchEntrySteps(work);
+  }
   // The long part needs both parts on the tree to compare with.
   const bool longPart = Has(parts, L"long");
   TMedians deleteOne, copyOne;
