@@ -184,6 +184,11 @@ private:
     if (!FTargetKnown) return false;
     if (IsUsableFileId(aEntry.FileId) && IsUsableFileId(FTargetId.FileId))
       return FSourceVolumeKnown && FTargetId.Volume == FSourceVolume && FTargetId.FileId == aEntry.FileId;
+    // Asked for only here: no other volume needs it.
+    if (!FTargetIdentityAsked) {
+      FTargetIdentity = IdentityOfPath(OpenablePath(FTarget));
+      FTargetIdentityAsked = true;
+    }
     return FTargetIdentity && IdentityOf(aOpened) == FTargetIdentity;
   }
 
@@ -191,7 +196,6 @@ private:
     TOwnedKernelHandle target(CreateFileW(OpenablePath(FTarget).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetId);
-    if (FTargetKnown) FTargetIdentity = IdentityOf(target.Get());
   }
 
   // The first walk: each file, as its folder's listing delivers it.
@@ -410,6 +414,7 @@ private:
   // full, and the source's volume.
   TVolumeFileId FTargetId;
   std::optional<TFileIdentity> FTargetIdentity;
+  bool FTargetIdentityAsked = false;
   bool FTargetKnown = false;
   DWORD FSourceVolume = 0;
   bool FSourceVolumeKnown = false;
