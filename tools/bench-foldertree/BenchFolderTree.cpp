@@ -221,11 +221,19 @@ double TimeFloor(const std::wstring& aFolder) {
   });
 }
 
-// The medians of one part on one tree: ours and the floor.
+// The medians of one part on one tree: ours, the floor, and the ratio of
+// each pair.
 struct TMedians {
   double Ours = 0;
   double Floor = 0;
+  double Ratio = 0;
 };
+
+double MedianRatio(const std::vector<double>& aOurs, const std::vector<double>& aTheirs) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < aOurs.size() && i < aTheirs.size(); ++i) ratios.push_back(aOurs[i] / aTheirs[i]);
+  return Median(ratios);
+}
 
 // aScale times the tree: 40 * aScale top folders.
 TMedians BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir, int aScale = 1) {
@@ -262,7 +270,7 @@ TMedians BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir, int 
   ReportRatio("delete", "ours/floor", ourTimes, floorTimes);
   if (aWithRmdir) ReportRatio("delete", "ours/rmdir", ourTimes, theirTimes);
   std::fflush(stdout);
-  return {Median(ourTimes), Median(floorTimes)};
+  return {Median(ourTimes), Median(floorTimes), MedianRatio(ourTimes, floorTimes)};
 }
 
 // The floor of a copy: every folder made from the top down, then every file
@@ -321,7 +329,7 @@ TMedians BenchCopy(const std::wstring& aWork, int aRuns, bool aWithXcopy = true,
   if (aWithXcopy) ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
   DeleteOurs(source);
   std::fflush(stdout);
-  return {Median(ourTimes), Median(floorTimes)};
+  return {Median(ourTimes), Median(floorTimes), MedianRatio(ourTimes, floorTimes)};
 }
 
 // How the times grow from the tree to one ten times larger: each part
@@ -329,9 +337,9 @@ TMedians BenchCopy(const std::wstring& aWork, int aRuns, bool aWithXcopy = true,
 // the tree, for ours and for the floor (10 where the cost is the same per
 // entry).
 void ReportGrowth(const char* aWhat, const TMedians& aOne, const TMedians& aTen) {
-  std::printf("growth %-6s ours/floor %.2f on the tree, %.2f on ten times the tree; "
-              "ten times the tree over the tree: ours %.2f, floor %.2f\n",
-              aWhat, aOne.Ours / aOne.Floor, aTen.Ours / aTen.Floor, aTen.Ours / aOne.Ours, aTen.Floor / aOne.Floor);
+  std::printf("growth %-6s ours/floor %.2f on the tree (median of the pairs), %.2f on ten times the tree; "
+              "ten times the tree over the tree (medians): ours %.2f, floor %.2f\n",
+              aWhat, aOne.Ratio, aTen.Ratio, aTen.Ours / aOne.Ours, aTen.Floor / aOne.Floor);
 }
 
 // Each routine in a process of its own, so that its peak is not the one the
