@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "FolderEntries.h"
 #include "Handles.h"
 #include "LongPaths.h"
@@ -23,28 +25,46 @@ bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY
 bool MayEnter(DWORD aAttributes) { return !(aAttributes & FILE_ATTRIBUTE_REPARSE_POINT); }
 
 constexpr ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE;
-constexpr ACCESS_MASK kDeleteAccess = DELETE | FILE_WRITE_ATTRIBUTES;
+// A file's attributes are written where the system wants a read-only one
+// cleared before its delete; a folder's never are.
+constexpr ACCESS_MASK kFileDeleteAccess = DELETE | FILE_WRITE_ATTRIBUTES;
+constexpr ACCESS_MASK kFolderDeleteAccess = DELETE;
 
 // A folder opened to be listed and, when aForDelete, removed once emptied.
 // One that may be listed but not deleted is still opened, so that what it
 // holds is reached.
 TOwnedKernelHandle OpenListedFolder(HANDLE aParent, const TListedEntry& aEntry, bool aForDelete, DWORD& aError) {
   TOwnedKernelHandle folder =
-      OpenListedEntry(aParent, aEntry, kListAccess | (aForDelete ? kDeleteAccess : 0), aError);
+      OpenListedEntry(aParent, aEntry, kListAccess | (aForDelete ? kFolderDeleteAccess : 0), aError);
   if (!folder && aForDelete && aError == ERROR_ACCESS_DENIED) folder = OpenListedEntry(aParent, aEntry, kListAccess, aError);
   return folder;
 }
 
-// The start folder, taken as the caller gave it (a link there is followed).
-TOwnedKernelHandle OpenStartFolder(const std::wstring& aFolder, bool aForDelete, DWORD& aError) {
+// aFolder (ending in "\") as the system opens it: without its last "\",
+// except a drive's root, which without it names the volume's device.
+std::wstring OpenablePath(const std::wstring& aFolder) {
   const std::wstring path = ExcludeTrailingPathDelimiter(aFolder);
-  auto open = [&](ACCESS_MASK aAccess) {
-    return TOwnedKernelHandle(CreateFileW(path.c_str(), aAccess | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  };
-  TOwnedKernelHandle folder = open(kListAccess | (aForDelete ? kDeleteAccess : 0));
-  if (!folder && aForDelete && GetLastError() == ERROR_ACCESS_DENIED) folder = open(kListAccess);
+  return !path.empty() && path.back() == L':' ? aFolder : path;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The start folder opened to be listed, taken as the caller gave it (a link
+// there is followed).
+TOwnedKernelHandle OpenStartFolder(const std::wstring& aFolder, DWORD& aError) {
+  TOwnedKernelHandle folder(CreateFileW(OpenablePath(aFolder).c_str(), kListAccess | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                        kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  aError = folder ? ERROR_SUCCESS : GetLastError();
+  return folder;
+}
+
+// The start folder opened to be removed. Where the caller named a link, the
+// link itself goes, as the system's own folder removal takes it; what it
+// leads to was emptied as given, and stays.
+TOwnedKernelHandle OpenStartFolderItself(const std::wstring& aFolder, DWORD& aError) {
+  TOwnedKernelHandle folder(CreateFileW(OpenablePath(aFolder).c_str(), DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                        kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   aError = folder ? ERROR_SUCCESS : GetLastError();
   return folder;
 }
@@ -156,24 +176,32 @@ private:
   // Copies made into a target inside the source tree are not processed
   // again: the walk never enters the target. However the caller spelt it
   // (another case, a short name, a path through a link or a share), the
-  // target is known by its volume and file identity, learnt once it exists.
-  bool IsTarget(const TListedEntry& aEntry) {
+  // target is known by its volume and file identity, learnt once it exists:
+  // by the listing's id, or, on a volume that lists none, by the full
+  // identity of the folder aEntry opened as.
+  bool IsTarget(const TListedEntry& aEntry, HANDLE aOpened) {
     if (!FTargetKnown) LearnTarget();
-    return FTargetKnown && FSourceVolumeKnown && FTargetIdentity.Volume == FSourceVolume &&
-           FTargetIdentity.FileId == aEntry.FileId;
+    if (!FTargetKnown) return false;
+    if (IsUsableFileId(aEntry.FileId) && IsUsableFileId(FTargetId.FileId))
+      return FSourceVolumeKnown && FTargetId.Volume == FSourceVolume && FTargetId.FileId == aEntry.FileId;
+    // Asked for only here: no other volume needs it.
+    if (!FTargetIdentityAsked) {
+      FTargetIdentity = IdentityOfPath(OpenablePath(FTarget));
+      FTargetIdentityAsked = true;
+    }
+    return FTargetIdentity && IdentityOf(aOpened) == FTargetIdentity;
   }
 
   void LearnTarget() {
-    TOwnedKernelHandle target(CreateFileW(ExcludeTrailingPathDelimiter(FTarget).c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetIdentity);
+    TOwnedKernelHandle target(CreateFileW(OpenablePath(FTarget).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetId);
   }
 
   // The first walk: each file, as its folder's listing delivers it.
   void ProcessFiles(TFolderTreeAction aAction) {
     DWORD error = ERROR_SUCCESS;
-    const TOwnedKernelHandle root = OpenStartFolder(FSource, false, error);
+    const TOwnedKernelHandle root = OpenStartFolder(FSource, error);
     if (!root) return;
     TVolumeFileId source;
     FSourceVolumeKnown = VolumeFileIdOf(root.Get(), source);
@@ -185,9 +213,9 @@ private:
         [&](const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry) {
           TOwnedKernelHandle subfolder;
           if (IsFolder(aEntry.Attributes)) {
-            if (!FRecursive || !MayEnter(aEntry.Attributes) || (aAction != ftaDelete && IsTarget(aEntry)))
-              return subfolder;
+            if (!FRecursive || !MayEnter(aEntry.Attributes)) return subfolder;
             subfolder = OpenListedFolder(aFolder, aEntry, false, error);
+            if (subfolder && aAction != ftaDelete && IsTarget(aEntry, subfolder.Get())) subfolder.Reset();
             if (subfolder) FTargetFolders.push_back(tfUnknown);
             return subfolder;
           }
@@ -221,14 +249,16 @@ private:
   // A failed try is not what stays; the folder is tried again after its listing.
   void RemoveFolders() {
     DWORD error = ERROR_SUCCESS;
-    TOwnedKernelHandle root = OpenStartFolder(FSource, true, error);
-    if (!root) {
-      Record(error, FSource, &TFolderTreeOutcome::FoldersRemoved);
+    TOwnedKernelHandle itself = OpenStartFolderItself(FSource, error);
+    if (itself && DeleteOpenedFolder(itself.Get(), FDeleteForm) == ERROR_SUCCESS) {
+      itself.Reset();  // the folder goes as its handle closes
+      Record(ERROR_SUCCESS, FSource, &TFolderTreeOutcome::FoldersRemoved);
       return;
     }
-    if (DeleteOpenedEntry(root.Get(), 0) == ERROR_SUCCESS) {
-      root.Reset();  // the folder goes as its handle closes
-      Record(ERROR_SUCCESS, FSource, &TFolderTreeOutcome::FoldersRemoved);
+    itself.Reset();
+    TOwnedKernelHandle root = OpenStartFolder(FSource, error);
+    if (!root) {
+      Record(error, FSource, &TFolderTreeOutcome::FoldersRemoved);
       return;
     }
     SearchTree(
@@ -238,13 +268,13 @@ private:
           if (!IsFolder(aEntry.Attributes)) return subfolder;
           DWORD error = ERROR_SUCCESS;
           if (!MayEnter(aEntry.Attributes)) {
-            RemoveFolder(OpenListedEntry(aFolder, aEntry, kDeleteAccess, error), error, aPath);
+            RemoveFolder(OpenListedEntry(aFolder, aEntry, kFolderDeleteAccess, error), error, aPath);
             return subfolder;
           }
           subfolder = OpenListedFolder(aFolder, aEntry, true, error);
           if (!subfolder) {
             Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
-          } else if (DeleteOpenedEntry(subfolder.Get(), aEntry.Attributes) == ERROR_SUCCESS) {
+          } else if (DeleteOpenedFolder(subfolder.Get(), FDeleteForm) == ERROR_SUCCESS) {
             subfolder.Reset();
             Record(ERROR_SUCCESS, aPath, &TFolderTreeOutcome::FoldersRemoved);
           }
@@ -255,19 +285,19 @@ private:
           // listing for emptiness (Wine does): the folder is opened afresh.
           aHandle.Reset();
           DWORD error = ERROR_SUCCESS;
-          TOwnedKernelHandle folder = OpenListedEntry(aParent, aEntry, kDeleteAccess, error);
+          TOwnedKernelHandle folder = OpenListedEntry(aParent, aEntry, kFolderDeleteAccess, error);
           RemoveFolder(std::move(folder), error, aFolder.substr(0, aFolder.size() - 1));
         },
         [this](const std::wstring& aFolder) { Listed(aFolder); });
     root.Reset();
-    root = OpenStartFolder(FSource, true, error);
-    RemoveFolder(std::move(root), error, FSource);
+    itself = OpenStartFolderItself(FSource, error);
+    RemoveFolder(std::move(itself), error, FSource);
   }
 
   // Removes the folder held by aFolder as its handle closes; aOpenError says
   // why there is no handle.
   void RemoveFolder(TOwnedKernelHandle aFolder, DWORD aOpenError, const std::wstring& aPath) {
-    const DWORD error = aFolder ? DeleteOpenedEntry(aFolder.Get(), 0) : aOpenError;
+    const DWORD error = aFolder ? DeleteOpenedFolder(aFolder.Get(), FDeleteForm) : aOpenError;
     aFolder.Reset();
     Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
   }
@@ -333,15 +363,15 @@ private:
   }
 
   // Deletes a file as listed, through a handle opened relative to the folder
-  // it was listed in, clearing its read-only attribute first. A file that
+  // it was listed in, whatever its read-only attribute. A file that
   // cannot be deleted stays, and so does one that is no longer the one
   // listed. One that can no longer be reached means the tree changed under
   // us, and that alone stops the run.
   void DeleteListedFile(const std::wstring& aFileName, HANDLE aFolder, const TListedEntry& aEntry) {
     DWORD error = ERROR_SUCCESS;
-    TOwnedKernelHandle file = OpenListedEntry(aFolder, aEntry, kDeleteAccess, error);
+    TOwnedKernelHandle file = OpenListedEntry(aFolder, aEntry, kFileDeleteAccess, error);
     if (file)
-      error = DeleteOpenedEntry(file.Get(), aEntry.Attributes);
+      error = DeleteOpenedFile(file.Get(), aEntry.Attributes, FDeleteForm);
     else if (!StillThere(error))
       RaiseLastOSError(error);
     file.Reset();  // the file goes as its handle closes
@@ -381,11 +411,16 @@ private:
   const TFolderListedHook* const FOnListed;
   // One for each folder on the current branch of the first walk, the start folder first.
   std::vector<TTargetFolder> FTargetFolders;
-  // The target folder's identity once it exists, and the source's volume.
-  TVolumeFileId FTargetIdentity;
+  // The target folder's identity once it exists, as a listing gives it and in
+  // full, and the source's volume.
+  TVolumeFileId FTargetId;
+  std::optional<TFileIdentity> FTargetIdentity;
+  bool FTargetIdentityAsked = false;
   bool FTargetKnown = false;
   DWORD FSourceVolume = 0;
   bool FSourceVolumeKnown = false;
+  // Learnt on the first delete of the run: the walk keeps to one volume.
+  TDeleteForm FDeleteForm;
 };
 
 }  // namespace
@@ -407,7 +442,7 @@ void VisitFolderTree(const std::wstring& aFolder,
   if (aFolder.empty()) return;
   const std::wstring folder = ExtendedLengthPath(IncludeTrailingPathDelimiter(aFolder));
   DWORD error = ERROR_SUCCESS;
-  const TOwnedKernelHandle root = OpenStartFolder(folder, false, error);
+  const TOwnedKernelHandle root = OpenStartFolder(folder, error);
   if (!root) return;
   SearchTree(
       root.Get(), folder, L"*",

@@ -48,11 +48,21 @@ struct TFolderTreeOutcome {
 };
 
 // Processes every file of ASource whose name matches AMask (the mask also
-// picks the subfolders searched) with AAction. ARecursive false keeps to the
-// files directly in ASource; the emptied-folder removal after a move or a
-// delete always covers the whole tree, ASource itself last. AClearReadOnly
-// clears the read-only attribute of each target file before and after its
-// copy. ATarget is not used by ftaDelete.
+// picks the subfolders searched) with AAction. The mask is read as the
+// system's file search reads it (MatchesMask in FolderEntries.h), on every
+// file system alike; an empty mask matches nothing. ARecursive false keeps
+// to the files directly in ASource; the emptied-folder removal after a move
+// or a delete always covers the whole tree, ASource itself last. ASource may
+// be a drive's root ("D:\"), which itself stays. AClearReadOnly clears the
+// read-only attribute of each target file before and after its copy. ATarget
+// is not used by ftaDelete.
+//
+// A read-only file is deleted all the same; a folder is removed as the
+// system's folder removal takes it, so a read-only one stays with its
+// attribute. Where the volume takes it, a file is deleted with POSIX
+// semantics: its name goes at once, even while another program (an
+// indexer, a scanner) holds it open with delete sharing, so that its folder
+// can go too.
 //
 // Each folder is listed through its handle, and each entry is opened relative
 // to the folder it was listed in and acted on through its own handle. Folder
@@ -61,7 +71,9 @@ struct TFolderTreeOutcome {
 // where the system opens the link itself, and leaves what it points at
 // alone. An entry that is no longer the one listed (a folder swapped for a
 // link since) is neither entered nor deleted. ASource itself is taken as
-// given. No open waits for another program's opportunistic lock: such a file
+// given: a link there is followed to list what it leads to, and the link
+// itself, not the folder it leads to, is what a move or a delete removes
+// last. No open waits for another program's opportunistic lock: such a file
 // stays, with ERROR_OPLOCK_BREAK_IN_PROGRESS, for a later try.
 //
 // A target inside the source tree is never entered, however it is spelt: it

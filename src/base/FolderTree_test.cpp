@@ -245,20 +245,25 @@ TEST(FolderTree, AMoveNeverWritesOneFileOverAnotherThatDiffersInLetterCaseAlone)
   EXPECT_EQ(ListTree(source / L"d").size(), 1u);
 }
 
-TEST(FolderTree, AMissingStartFolderOrAnUnknownActionChangesNothing) {
+// An empty mask finds nothing, as the system's file search found nothing
+// for it (a file system given an empty name to match lists every entry).
+TEST(FolderTree, AMissingStartFolderAnEmptyMaskOrAnUnknownActionChangesNothing) {
   struct TCase {
     bool SourceExists;
     TFolderTreeAction Action;
+    const wchar_t* Mask = L"*.*";
   };
   const TCase cases[] = {{false, ftaCopy}, {false, ftaMove}, {false, ftaDelete},
-                         {true, static_cast<TFolderTreeAction>(3)}, {true, static_cast<TFolderTreeAction>(255)}};
+                         {true, static_cast<TFolderTreeAction>(3)}, {true, static_cast<TFolderTreeAction>(255)},
+                         {true, ftaDelete, L""}, {true, ftaMove, L""}, {true, ftaCopy, L""}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "action " << int(c.Action) << (c.SourceExists ? "" : ", no source"));
+    SCOPED_TRACE(testing::Message() << "action " << int(c.Action) << (c.SourceExists ? "" : ", no source")
+                                    << ", mask \"" << ToNarrow(c.Mask) << "\"");
     TTempFolder temp;
     if (c.SourceExists) Plant(temp / L"source\\", {{L"a.txt"}, {L"d\\b.txt"}, {L"empty\\"}});
     TTree before = Tree(temp.Path());
 
-    EXPECT_NO_THROW(ProcessFolderTree(temp / L"source", temp / L"target", L"*.*", c.Action, true, true, NoCallback));
+    EXPECT_NO_THROW(ProcessFolderTree(temp / L"source", temp / L"target", c.Mask, c.Action, true, true, NoCallback));
 
     EXPECT_EQ(Describe(Tree(temp.Path())), Describe(before));
   }
@@ -453,5 +458,87 @@ TEST(FolderTree, ACopyIntoAFolderInsideItsSourceSpeltAnotherWayIsNotCopiedIntoIt
     } else {
       EXPECT_TREE(source, {L"copy\\", L"copy\\old.txt", L"copy\\a.txt", L"copy\\d\\", L"copy\\d\\b.txt"});
     }
+  }
+}
+
+// A drive's root as the source (a CD, a USB stick): its files are reached,
+// never the volume's device in its place. The drive here is a scratch drive
+// whose root is a temporary folder.
+TEST(FolderTree, ADrivesRootIsProcessedLikeAnyFolder) {
+  const TTree planted = {L"a.txt", L"d\\", L"d\\b.txt", L"d\\e\\", L"d\\e\\c.txt"};
+  for (TFolderTreeAction action : {ftaCopy, ftaMove, ftaDelete}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder temp, target;
+    Plant(temp / L"root\\", {{L"a.txt"}, {L"d\\b.txt"}, {L"d\\e\\c.txt"}});
+    TScratchDrive drive(temp / L"root");
+    if (!drive.Letter()) GTEST_SKIP() << "a scratch drive needs Wine";
+    const std::wstring root = std::wstring(1, drive.Letter()) + L":\\";
+
+    TTree visited;
+    VisitFolderTree(root, [&](const std::wstring& aPath, unsigned long aAttributes) {
+      visited.insert(aPath.substr(ExtendedLengthPath(root).size()) +
+                     (aAttributes & FILE_ATTRIBUTE_DIRECTORY ? L"\\" : L""));
+    });
+    EXPECT_EQ(Describe(visited), Describe(planted));
+    TFolderTreeOutcome outcome;
+    EXPECT_NO_THROW(ProcessFolderTree(root, target.Path(), L"*.*", action, true, true, NoCallback, &outcome));
+
+    EXPECT_TREE(root, action == ftaCopy ? planted : TTree{});
+    EXPECT_TREE(target.Path(), action == ftaDelete ? TTree{} : planted);
+    if (action != ftaCopy) {
+      EXPECT_EQ(outcome.FilesDeleted, 3);
+      // Below the root; Wine removes the folder that stands for the root too.
+      EXPECT_GE(outcome.FoldersRemoved, 2);
+    }
+  }
+}
+
+// A read-only folder is removed as the system's own folder removal takes it,
+// which refuses it: the tree's delete leaves it, with its attribute, also
+// where it stays only because something inside it stays. (Wine keeps no
+// read-only attribute on a folder, so there is nothing to see here; the
+// FolderEntries tests show the same delete path on files and folders.)
+TEST(FolderTree, ReadOnlyFoldersKeepTheirAttribute) {
+  TTempFolder temp;
+  const std::wstring root = temp / L"tree\\";
+  const DWORD RO = FILE_ATTRIBUTE_READONLY;
+  Plant(root, {{L"ro-empty\\", RO}, {L"ro-full\\held.txt"}, {L"ro-full\\", RO}, {L"plain\\x.txt"}});
+  if (!(Attributes(root + L"ro-full") & RO)) GTEST_SKIP() << "the system keeps no read-only attribute on a folder";
+  THeldFile held(root + L"ro-full\\held.txt");
+  // What the system's own removal does with an empty read-only folder.
+  ASSERT_TRUE(CreateDirectoryW((temp / L"probe").c_str(), nullptr));
+  ASSERT_TRUE(SetFileAttributesW((temp / L"probe").c_str(), RO));
+  const bool systemRemovesReadOnly = RemoveDirectoryW((temp / L"probe").c_str());
+
+  EXPECT_NO_THROW(ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback));
+
+  TTree expected = {L"ro-full\\", L"ro-full\\held.txt"};
+  if (!systemRemovesReadOnly) expected.insert(L"ro-empty\\");
+  EXPECT_TREE(root, expected);
+  EXPECT_TRUE(Attributes(root + L"ro-full") & RO);
+  if (!systemRemovesReadOnly) {
+    EXPECT_TRUE(Attributes(root + L"ro-empty") & RO);
+  }
+}
+
+// A file made read-only after its folder was listed: the listing's
+// attributes do not show it, and the delete goes through all the same.
+TEST(FolderTree, AFileMadeReadOnlyAfterItWasListedIsStillDeleted) {
+  for (TFolderTreeAction action : {ftaDelete, ftaMove}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder source, target;
+    Plant(source.Path(), {{L"a.txt"}, {L"sub\\b.txt"}});
+    const TFolderListedHook makeReadOnly = [&](const std::wstring& aFolder) {
+      for (const wchar_t* name : {L"a.txt", L"b.txt"})
+        SetFileAttributesW((aFolder + name).c_str(), FILE_ATTRIBUTE_READONLY);
+    };
+    TFolderTreeOutcome outcome;
+
+    EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", action, true, false, NoCallback, &outcome,
+                                      &makeReadOnly));
+
+    EXPECT_TREE(source.Path(), {});
+    EXPECT_EQ(outcome.FilesDeleted, 2);
+    EXPECT_TRUE(outcome.Left.empty());
   }
 }

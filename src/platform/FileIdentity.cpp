@@ -29,20 +29,22 @@ bool TFileIdentity::operator==(const TFileIdentity& aOther) const {
   return Volume == aOther.Volume && std::memcmp(File.Identifier, aOther.File.Identifier, sizeof(File.Identifier)) == 0;
 }
 
-std::optional<TFileIdentity> IdentityOf(HANDLE aHandle) {
-  TFileIdentity identity;
-  FILE_ID_INFO id{};
-  if (GetFileInformationByHandleEx(aHandle, FileIdInfo, &id, sizeof(id))) {
-    identity.Volume = id.VolumeSerialNumber;
-    identity.File = id.FileId;
-    return identity;
-  }
-  // Systems and file systems without 128-bit ids have the 64-bit index.
+std::optional<TFileIdentity> IndexIdentityOf(HANDLE aHandle) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(aHandle, &information)) return std::nullopt;
+  TFileIdentity identity;
   identity.Volume = information.dwVolumeSerialNumber;
   const ULONGLONG index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   std::memcpy(identity.File.Identifier, &index, sizeof(index));
+  return identity;
+}
+
+// The serial always comes from the volume's information, whichever form the
+// id comes in, so that both forms compare.
+std::optional<TFileIdentity> IdentityOf(HANDLE aHandle) {
+  std::optional<TFileIdentity> identity = IndexIdentityOf(aHandle);
+  FILE_ID_INFO id{};
+  if (identity && GetFileInformationByHandleEx(aHandle, FileIdInfo, &id, sizeof(id))) identity->File = id.FileId;
   return identity;
 }
 

@@ -9,8 +9,12 @@
 #include <string>
 
 struct TFileIdentity {
-  ULONGLONG Volume = 0;  // the volume's serial number
-  FILE_ID_128 File{};    // the file id within that volume
+  // The volume's serial number in the one width every system and file system
+  // gives: the 32 bits of the volume's information (a 128-bit file id comes
+  // with a 64-bit serial, which the fallback for file systems without such
+  // ids could never equal).
+  DWORD Volume = 0;
+  FILE_ID_128 File{};  // the file id within that volume; a 64-bit index fills its low half
 
   bool operator==(const TFileIdentity& aOther) const;
 };
@@ -18,6 +22,10 @@ struct TFileIdentity {
 // The identity of the object aHandle holds (opened with at least
 // FILE_READ_ATTRIBUTES); none when the system does not say.
 std::optional<TFileIdentity> IdentityOf(HANDLE aHandle);
+
+// The same from the 64-bit file index alone, as IdentityOf reads it where the
+// system gives no 128-bit id; equal to IdentityOf's for the same object.
+std::optional<TFileIdentity> IndexIdentityOf(HANDLE aHandle);
 
 // The identity of what aPath names now, a link there followed; none when it
 // cannot be opened.

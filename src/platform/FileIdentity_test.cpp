@@ -61,3 +61,23 @@ TEST(FileIdentity, WhatWasOpenedIsTheFolderOrBelowItWhateverSpellingLedThere) {
     EXPECT_EQ(IsAtOrBelow(opened.Get(), *identity), c.AtOrBelow);
   }
 }
+
+// Systems and file systems without 128-bit ids give the identity from the
+// 64-bit index, with the volume's serial in 32 bits where the 128-bit form
+// has 64: the two forms of one object are the same identity.
+TEST(FileIdentity, BothFormsOfTheIdentityOfOneObjectAreEqual) {
+  TTempFolder temp;
+  WriteTextFile(temp / L"file.txt", "x");
+  for (const std::wstring& path : {temp.Path(), temp / L"file.txt"}) {
+    SCOPED_TRACE(ToNarrow(path));
+    TOwnedKernelHandle opened = OpenFolder(path);
+    ASSERT_TRUE(opened);
+    const std::optional<TFileIdentity> full = IdentityOf(opened.Get()), index = IndexIdentityOf(opened.Get());
+    ASSERT_TRUE(full && index);
+    EXPECT_EQ(full->Volume, index->Volume);
+    EXPECT_TRUE(*full == *index);
+    BY_HANDLE_FILE_INFORMATION information{};
+    ASSERT_TRUE(GetFileInformationByHandle(opened.Get(), &information));
+    EXPECT_EQ(full->Volume, information.dwVolumeSerialNumber);
+  }
+}

@@ -22,11 +22,23 @@ struct TListedEntry {
   LONGLONG FileId = 0;  // the file system's identity of the entry within its volume
 };
 
+// Whether aFileId is an id at all: some file systems and redirectors list 0,
+// and ones with 128-bit ids list -1 where the id does not fit in 64 bits.
+bool IsUsableFileId(LONGLONG aFileId);
+
+// Whether aName matches aMask as the system's own file search matches a
+// file's name: "*" any run of characters, "?" any one character or none
+// before a dot or the end, "*." the names without a dot, a trailing dot
+// dropped ("name." is "name"), "*.*" every name, letter case ignored. An
+// empty mask matches nothing.
+bool MatchesMask(std::wstring_view aName, std::wstring_view aMask);
+
 // Lists the folder held by aFolder (opened with FILE_LIST_DIRECTORY) for the
-// entries matching aMask ("*.*" and "*" take every entry), "." and ".." left
-// out, in the order the file system delivers them. The system hands entries
-// over in batches; one batch is held at a time, so a folder of any size costs
-// the same memory.
+// entries whose names match aMask (MatchesMask), "." and ".." left out, in
+// the order the file system delivers them. The system hands entries over in
+// batches; one batch is held at a time, so a folder of any size costs the
+// same memory. The mask is matched here, not by the file system, so that it
+// means the same on every one; an empty mask asks the system for nothing.
 class TFolderListing {
 public:
   TFolderListing(HANDLE aFolder, std::wstring_view aMask);
@@ -41,6 +53,7 @@ public:
 private:
   HANDLE FFolder;
   std::wstring FMask;
+  bool FEverything;  // the mask takes every name
   std::vector<LONGLONG> FBuffer;  // 8-byte aligned, as the entries must be
   size_t FOffset = 0;
   bool FHaveBatch = false;
@@ -61,16 +74,41 @@ constexpr DWORD kOplockBreakError = kErrorOplockBreakInProgress;
 // opened itself where the system can; the open never waits for another
 // program's opportunistic lock to be broken. Null on failure with the
 // system's error code in aError: kEntryChangedError when what opened is not
-// the listed entry (another identity, or a link where none was listed, or
+// the listed entry (another file id, or a link where none was listed, or
 // none where one was), kOplockBreakError when an oplock stood in the way.
+//
+// Only the file id and the attributes are asked for: the volume is the
+// folder's, since a relative open never leaves it but through a mount point,
+// which is a link. Where the listing or the opened entry has no usable id
+// (IsUsableFileId), the entry counts as the listed one when it was opened by
+// its listed name in the held folder without following a link, and the link
+// attribute agrees: on Windows a link put in its place is opened itself and
+// shows as one.
 TOwnedKernelHandle OpenListedEntry(HANDLE aFolder, const TListedEntry& aEntry, ACCESS_MASK aAccess, DWORD& aError);
 
-// Deletes the entry held by aEntry (opened with DELETE and
-// FILE_WRITE_ATTRIBUTES) once the handle is closed; aAttributes are the ones
-// the listing showed, and a read-only attribute, then or set since, is
-// cleared first. 0 when the delete is set, else the system's error code (a
-// folder that still holds something: ERROR_DIR_NOT_EMPTY).
-DWORD DeleteOpenedEntry(HANDLE aEntry, DWORD aAttributes);
+// How a volume takes a delete, learnt once for a run over it. The delete is
+// asked for with POSIX semantics, so that the name goes at once even while
+// another program holds the file open with delete sharing (as the system's
+// own DeleteFile does since Windows 10 1809), and with the read-only
+// attribute ignored, in one call. Systems and file systems that refuse that
+// form (older Windows, FAT, Wine) get the classic one; the refusal is
+// remembered, so that it costs one call a run, not one a file.
+struct TDeleteForm {
+  bool ClassicOnly = false;
+};
+
+// Deletes the file held by aFile (opened with DELETE and
+// FILE_WRITE_ATTRIBUTES) as the handle is closed: at once where the volume
+// takes POSIX semantics. A read-only attribute, shown by the listing
+// (aListedAttributes) or set since, does not stand in the way. 0 when the
+// delete is set, else the system's error code.
+DWORD DeleteOpenedFile(HANDLE aFile, DWORD aListedAttributes, TDeleteForm& aForm);
+
+// Removes the folder held by aFolder (opened with DELETE) as the handle is
+// closed. As with RemoveDirectory, a read-only folder is refused
+// (ERROR_ACCESS_DENIED) and keeps its attribute; one that still holds
+// something is refused with ERROR_DIR_NOT_EMPTY. 0 when the delete is set.
+DWORD DeleteOpenedFolder(HANDLE aFolder, TDeleteForm& aForm);
 
 // The volume and the 64-bit file id of what aHandle holds, the form a
 // folder's listing gives (FileIdentity.h holds the full identity, for
@@ -92,6 +130,7 @@ bool VolumeFileIdOf(HANDLE aHandle, TVolumeFileId& aIdentity);
 TOwnedKernelHandle OpenWithoutLinks(const std::wstring& aPath, ACCESS_MASK aAccess, bool aFolder, DWORD& aError);
 
 // Deletes aPath, a folder when aFolder, through a handle opened by
-// OpenWithoutLinks, clearing a read-only attribute first; the entry goes as
-// the handle closes. 0 when the delete was set, else the system's error code.
+// OpenWithoutLinks, as DeleteOpenedFile or DeleteOpenedFolder do; the entry
+// goes as the handle closes. 0 when the delete was set, else the system's
+// error code.
 DWORD DeleteWithoutLinks(const std::wstring& aPath, bool aFolder);

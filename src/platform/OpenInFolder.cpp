@@ -6,10 +6,19 @@ namespace {
 
 // STATUS_OPLOCK_BREAK_IN_PROGRESS, a success code.
 constexpr NTSTATUS kOplockBreakInProgress = 0x00000108;
+// STATUS_NAME_TOO_LONG.
+constexpr NTSTATUS kNameTooLong = static_cast<NTSTATUS>(0xC0000106);
 
 TOwnedKernelHandle OpenWithOptions(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
                                    TOpenDisposition aDisposition, bool aDirectory, ULONG aMoreOptions,
                                    PSECURITY_DESCRIPTOR aSecurity, NTSTATUS& aResult, DWORD& aError) {
+  // A counted name holds at most 32,767 characters; a longer one would be cut
+  // to what its length wraps to, another name.
+  if (aName.size() > kLongestName) {
+    aResult = kNameTooLong;
+    aError = ERROR_FILENAME_EXCED_RANGE;
+    return {};
+  }
   UNICODE_STRING name;
   name.Buffer = const_cast<wchar_t*>(aName.data());
   name.Length = static_cast<USHORT>(aName.size() * sizeof(wchar_t));

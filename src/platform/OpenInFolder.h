@@ -16,11 +16,16 @@
 // it; FILE_CREATE: create it, failing when it exists).
 enum TOpenDisposition : ULONG { odOpen = 1, odCreate = 2, odOpenIf = 3 };
 
+// The longest name (or, with no folder, path) the system's open takes, in
+// characters.
+inline constexpr size_t kLongestName = 32767;
+
 // Opens aName in aFolder (a folder handle) for aAccess with aShare; a folder
 // when aDirectory, a file otherwise (an entry of the other kind fails). A
 // link in its place is opened itself where the system can. An entry that the
 // call creates gets aSecurity (null: what the folder passes on) in the same
-// step. Null on failure, with the system's error code in aError.
+// step. Null on failure, with the system's error code in aError; a name
+// longer than kLongestName is refused with ERROR_FILENAME_EXCED_RANGE.
 TOwnedKernelHandle OpenInFolder(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
                                 TOpenDisposition aDisposition, bool aDirectory, DWORD& aError,
                                 PSECURITY_DESCRIPTOR aSecurity = nullptr);

@@ -13,8 +13,12 @@
 // xcopy and the floor), memory (the routine's peak on a tree and on one ten times larger,
 // each in a process of its own; a few minutes; memory1 the first tree
 // alone), steps (what a delete's parts
-// cost alone: listing, attribute reads, deletes by either path form). The
-// default is delete,rmdir,copy,memory.
+// cost alone: listing, attribute reads, deletes by either path form), long
+// (delete and copy against their floors on the tree ten times larger as
+// well, one pair each, with the growth from one tree to the other: the
+// ratios on both trees and the time on ten times the files over the time on
+// the tree; a quarter of an hour and more). The default is
+// delete,rmdir,copy,memory.
 //
 // Files are empty unless asked otherwise: on a disk that releases freed
 // blocks slowly, deleting files with content measures the disk more than
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "FolderTree.h"
 #include "Handles.h"
 #include "LongPaths.h"
@@ -216,13 +221,28 @@ double TimeFloor(const std::wstring& aFolder) {
   });
 }
 
-void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
+// The medians of one part on one tree: ours, the floor, and the ratio of
+// each pair.
+struct TMedians {
+  double Ours = 0;
+  double Floor = 0;
+  double Ratio = 0;
+};
+
+double MedianRatio(const std::vector<double>& aOurs, const std::vector<double>& aTheirs) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < aOurs.size() && i < aTheirs.size(); ++i) ratios.push_back(aOurs[i] / aTheirs[i]);
+  return Median(ratios);
+}
+
+// aScale times the tree: 40 * aScale top folders.
+TMedians BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir, int aScale = 1) {
   const std::wstring ours = aWork + L"ours\\", floor = aWork + L"floor\\", theirs = aWork + L"theirs\\";
   std::vector<double> ourTimes, floorTimes, theirTimes;
   for (int run = 0; run < aRuns; ++run) {
-    MakeTree(ours);
-    MakeTree(floor);
-    if (aWithRmdir) MakeTree(theirs);
+    MakeTree(ours, 40 * aScale);
+    MakeTree(floor, 40 * aScale);
+    if (aWithRmdir) MakeTree(theirs, 40 * aScale);
     auto deleteOurs = [&] { ourTimes.push_back(Time([&] { DeleteOurs(ours); })); };
     auto deleteFloor = [&] { floorTimes.push_back(TimeFloor(floor)); };
     auto deleteTheirs = [&] {
@@ -250,6 +270,7 @@ void BenchDelete(const std::wstring& aWork, int aRuns, bool aWithRmdir) {
   ReportRatio("delete", "ours/floor", ourTimes, floorTimes);
   if (aWithRmdir) ReportRatio("delete", "ours/rmdir", ourTimes, theirTimes);
   std::fflush(stdout);
+  return {Median(ourTimes), Median(floorTimes), MedianRatio(ourTimes, floorTimes)};
 }
 
 // The floor of a copy: every folder made from the top down, then every file
@@ -268,10 +289,10 @@ double TimeCopyFloor(const std::wstring& aSource, const std::wstring& aTarget) {
   });
 }
 
-void BenchCopy(const std::wstring& aWork, int aRuns) {
+TMedians BenchCopy(const std::wstring& aWork, int aRuns, bool aWithXcopy = true, int aScale = 1) {
   const std::wstring source = aWork + L"source\\", ours = aWork + L"ours\\", floor = aWork + L"floor\\",
                      theirs = aWork + L"theirs\\";
-  MakeTree(source);
+  MakeTree(source, 40 * aScale);
   std::vector<double> ourTimes, floorTimes, theirTimes;
   for (int run = 0; run < aRuns; ++run) {
     auto copyOurs = [&] {
@@ -279,6 +300,7 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
     };
     auto copyFloor = [&] { floorTimes.push_back(TimeCopyFloor(source, floor)); };
     auto copyTheirs = [&] {
+      if (!aWithXcopy) return;
       theirTimes.push_back(TimeCommand(L"xcopy \"" + ExcludeTrailingPathDelimiter(source) + L"\" \"" +
                                        ExcludeTrailingPathDelimiter(theirs) + L"\" /e /i /h /y"));
     };
@@ -294,7 +316,7 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
     }
     if (run == 0)
       std::printf("after copy: ours %s; floor %s; xcopy %s\n", Tally(ours).c_str(), Tally(floor).c_str(),
-                  Tally(theirs).c_str());
+                  aWithXcopy ? Tally(theirs).c_str() : "not run");
     std::fflush(stdout);
     DeleteOurs(ours);
     DeleteOurs(floor);
@@ -302,11 +324,22 @@ void BenchCopy(const std::wstring& aWork, int aRuns) {
   }
   ReportTime("copy", "ProcessFolderTree", ourTimes);
   ReportTime("copy", "floor (list in memory)", floorTimes);
-  ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
+  if (aWithXcopy) ReportTime("copy", "xcopy /e /i /h /y", theirTimes);
   ReportRatio("copy", "ours/floor", ourTimes, floorTimes);
-  ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
+  if (aWithXcopy) ReportRatio("copy", "ours/xcopy", ourTimes, theirTimes);
   DeleteOurs(source);
   std::fflush(stdout);
+  return {Median(ourTimes), Median(floorTimes), MedianRatio(ourTimes, floorTimes)};
+}
+
+// How the times grow from the tree to one ten times larger: each part
+// against its floor on both, and the time on the larger over the time on
+// the tree, for ours and for the floor (10 where the cost is the same per
+// entry).
+void ReportGrowth(const char* aWhat, const TMedians& aOne, const TMedians& aTen) {
+  std::printf("growth %-6s ours/floor %.2f on the tree (median of the pairs), %.2f on ten times the tree; "
+              "ten times the tree over the tree (medians): ours %.2f, floor %.2f\n",
+              aWhat, aOne.Ratio, aTen.Ratio, aTen.Ours / aOne.Ours, aTen.Floor / aOne.Floor);
 }
 
 // Each routine in a process of its own, so that its peak is not the one the
@@ -365,9 +398,10 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
     const double removes = Time([&] {
       for (const std::wstring& folder : folders) RemoveDirectoryW(folder.c_str());
     });
-    std::printf("steps: listing %.0f ms, attribute reads %.0f ms (%.0f ms converting each path), deletes %s %.0f ms, "
-                "a second listing with the files gone %.0f ms, folder removals %.0f ms\n",
-                listing, attributes, longAttributes, extended ? "\\\\?\\" : "plain", deletes, relisting, removes);
+    std::printf("steps: listing %.0f ms, attribute reads %.0f ms (%.0f ms converting each path), deletes %s %.0f ms "
+                "(%.3f ms a file), a second listing with the files gone %.0f ms, folder removals %.0f ms\n",
+                listing, attributes, longAttributes, extended ? "\\\\?\\" : "plain", deletes,
+                deletes / static_cast<double>(files.size()), relisting, removes);
     std::fflush(stdout);
   }
 }
@@ -433,6 +467,65 @@ void BenchProgress(const std::wstring& aWork, int aRuns) {
   ReportRatio("delete", "count+hooked/plain", countedInAll, plainTimes);
 }
 
+// What the tree delete pays for each file, apart from its walk: on a fresh
+// tree whose folders are held open and listed before the clock starts, each
+// file opened relative to its folder and closed; opened and checked to be the
+// entry listed; and opened, checked and deleted. Beside them the floor's
+// delete of a file by its path, from the steps above.
+void BenchEntrySteps(const std::wstring& aWork) {
+  const std::wstring tree = aWork + L"entries\\";
+  MakeTree(tree);
+  std::vector<std::wstring> files, folders;
+  ListTree(tree, files, folders);
+  struct TFolder {
+    TOwnedKernelHandle Handle;
+    std::vector<std::wstring> Names;
+    std::vector<TListedEntry> Entries;
+  };
+  std::vector<TFolder> held;
+  for (const std::wstring& folder : folders) {
+    TFolder entry{TOwnedKernelHandle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)),
+                  {}, {}};
+    TFolderListing listing(entry.Handle.Get(), L"*");
+    TListedEntry listed;
+    while (listing.Next(listed))
+      if (!(listed.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        entry.Names.emplace_back(listed.Name);
+        entry.Entries.push_back(listed);
+      }
+    for (size_t i = 0; i < entry.Names.size(); ++i) entry.Entries[i].Name = entry.Names[i];
+    held.push_back(std::move(entry));
+  }
+  DWORD error = 0;
+  const double opens = Time([&] {
+    for (const TFolder& folder : held)
+      for (const std::wstring& name : folder.Names)
+        OpenInFolder(folder.Handle.Get(), name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     odOpen, false, error);
+  });
+  const double checked = Time([&] {
+    for (const TFolder& folder : held)
+      for (const TListedEntry& entry : folder.Entries) OpenListedEntry(folder.Handle.Get(), entry, 0, error);
+  });
+  TDeleteForm form;
+  const double deletes = Time([&] {
+    for (const TFolder& folder : held)
+      for (const TListedEntry& entry : folder.Entries) {
+        TOwnedKernelHandle file = OpenListedEntry(folder.Handle.Get(), entry, DELETE | FILE_WRITE_ATTRIBUTES, error);
+        if (file) DeleteOpenedFile(file.Get(), entry.Attributes, form);
+      }
+  });
+  const double count = static_cast<double>(files.size());
+  std::printf("entry steps, per file: open and close %.3f ms, opened and checked %.3f ms, opened, checked and deleted "
+              "%.3f ms (%s form)\n",
+              opens / count, checked / count, deletes / count, form.ClassicOnly ? "classic" : "POSIX");
+  held.clear();
+  DeleteOurs(tree);
+  std::fflush(stdout);
+}
+
 bool Has(const std::wstring& aParts, const wchar_t* aPart) {
   return (L"," + aParts + L",").find(L"," + std::wstring(aPart) + L",") != std::wstring::npos;
 }
@@ -463,10 +556,24 @@ int wmain(int argc, wchar_t** argv) {
   if (Has(parts, L"rmdir")) std::printf("cmd start-up alone: %.0f ms a run\n", TimeCommand(L"cmd.exe /c rem"));
   std::fflush(stdout);
 
-  if (Has(parts, L"steps")) BenchSteps(work, runs);
-  if (Has(parts, L"delete")) BenchDelete(work, runs, Has(parts, L"rmdir"));
+  if (Has(parts, L"steps")) {
+    BenchSteps(work, runs);
+    for (int run = 0; run < runs; ++run) BenchEntrySteps(work);
+  }
+  // The long part needs both parts on the tree to compare with.
+  const bool longPart = Has(parts, L"long");
+  TMedians deleteOne, copyOne;
+  if (Has(parts, L"delete") || longPart) deleteOne = BenchDelete(work, runs, Has(parts, L"rmdir"));
   if (Has(parts, L"progress")) BenchProgress(work, runs);
-  if (Has(parts, L"copy")) BenchCopy(work, runs);
+  if (Has(parts, L"copy") || longPart) copyOne = BenchCopy(work, runs);
+  if (longPart) {
+    std::printf("ten times the tree, one pair each:\n");
+    const TMedians deleteTen = BenchDelete(work, 1, false, 10);
+    std::printf("(%d files in %d folders)\n", GFiles, GFolders);
+    const TMedians copyTen = BenchCopy(work, 1, false, 10);
+    ReportGrowth("delete", deleteOne, deleteTen);
+    ReportGrowth("copy", copyOne, copyTen);
+  }
   if (Has(parts, L"memory") || Has(parts, L"memory1")) BenchMemory(work, Has(parts, L"memory"));
 
   DeleteOurs(work);
