@@ -101,11 +101,12 @@ TEST(BoundedCall, TheDeleteOfAnEntryThatTheSystemHoldsUpCountsAsHeldAndTheEntryS
   const std::wstring file = temp / L"watched.txt";
   WriteTextFile(file, "kept while the owner of its lock does not answer");
   auto stalled = std::make_shared<TStalledCallDouble>();
+  TDeleteForm form;
   auto deleteEntry = [&] {
     DWORD error = ERROR_SUCCESS;
     TOwnedKernelHandle entry = OpenWithoutLinks(file, DELETE | FILE_WRITE_ATTRIBUTES, false, error);
     EXPECT_TRUE(entry) << error;
-    return entry ? DeleteOpenedEntry(entry.Get(), 0) : error;
+    return entry ? DeleteOpenedFile(entry.Get(), 0, form) : error;
   };
   {
     TStandInScope standIn([stalled] { stalled->Wait(); }, 300);

@@ -218,7 +218,7 @@ private:
     DWORD error = ERROR_SUCCESS;
     TOwnedKernelHandle file = OpenListedEntry(aFolder, aEntry, DELETE | FILE_WRITE_ATTRIBUTES, error);
     if (file) {
-      error = DeleteOpenedEntry(file.Get(), aEntry.Attributes);
+      error = DeleteOpenedFile(file.Get(), aEntry.Attributes, FDeleteForm);
       if (error == ERROR_SUCCESS) return;  // it goes as the handle closes
     } else if (GoneOrNotOurs(error)) {
       return;  // another entry at its name is no leftover of the run's, and remains
@@ -249,7 +249,7 @@ private:
     DWORD error = ERROR_SUCCESS;
     TOwnedKernelHandle folder = OpenListedEntry(aFolder, aEntry, DELETE | FILE_WRITE_ATTRIBUTES, error);
     if (folder) {
-      error = DeleteOpenedEntry(folder.Get(), aEntry.Attributes);
+      error = DeleteOpenedFolder(folder.Get(), FDeleteForm);
       folder.Reset();
       if (error == ERROR_SUCCESS) return;
     } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -273,6 +273,7 @@ private:
   TRemovalOutcome& FOutcome;
   // The guard of each folder on the walk's current branch, the product folder first.
   std::vector<TPathGuard> FGuards;
+  TDeleteForm FDeleteForm;
   std::vector<std::wstring> FRefused;  // each entry left unscheduled, in the run's words
 };
 

@@ -170,7 +170,8 @@ DWORD TPrivateFolder::ScheduleForRestart() {
   if (FPath.empty()) return 0;
   // A folder that took nothing in (its first move failed) goes now, through
   // the handle made with it.
-  if (DeleteOpenedEntry(FFolder.Get(), 0) == ERROR_SUCCESS) {
+  TDeleteForm form;
+  if (DeleteOpenedFolder(FFolder.Get(), form) == ERROR_SUCCESS) {
     FFolder.Reset();
     FPath.clear();
     return 0;
