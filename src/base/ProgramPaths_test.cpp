@@ -67,8 +67,18 @@ TEST(ProgramPaths, AFolderThatIsNotThereGivesTheUsersApplicationData) {
 
 TEST(ProgramPaths, WithoutTheFolderAndItsFallbackTheCallerIsToldAndNoDriveRootIsNamed) {
   TUserShellFolder music(L"My Music"), appData(L"AppData");
-  TTempFolder temp;
+  TTempFolder temp, scratch;
   WriteTextFile(temp / L"file", "a file where a folder should be");
+  // The shell itself makes what a path without its drive names, on the
+  // current drive (Wine links "My Music" to the user's home there): the
+  // current folder is a scratch drive's root for the cases, so that this
+  // stays in the test's own folder.
+  const TScratchDrive drive(scratch.Path());
+  ASSERT_NE(drive.Letter(), 0);
+  wchar_t current[MAX_PATH + 1] = {};
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, current), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW((std::wstring(1, drive.Letter()) + L":\\").c_str()));
+  const TScopeExit back([&] { SetCurrentDirectoryW(current); });
   struct TCase {
     const char* Case;
     std::wstring Registered;  // for both folders
@@ -90,6 +100,12 @@ TEST(ProgramPaths, WithoutTheFolderAndItsFallbackTheCallerIsToldAndNoDriveRootIs
         EXPECT_NE(e.ErrorCode(), 0u);
       }
     }
+  }
+  // The shell's link to the home folder goes as a link, never through it.
+  for (const std::wstring& made : ListTree(scratch.Path())) {
+    const DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(scratch / made).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      EXPECT_TRUE(RemoveFolderLink(scratch / made)) << ToNarrow(made);
   }
 }
 
