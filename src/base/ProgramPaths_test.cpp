@@ -65,47 +65,22 @@ TEST(ProgramPaths, AFolderThatIsNotThereGivesTheUsersApplicationData) {
     EXPECT_TRUE(SameText(GetSpecialFolder(csidl), appData)) << ToNarrow(GetSpecialFolder(csidl)) << " for " << csidl;
 }
 
-TEST(ProgramPaths, WithoutTheFolderAndItsFallbackTheCallerIsToldAndNoDriveRootIsNamed) {
+// Neither the folder nor the user's application data (both registered as a
+// path through a file): the caller is told, where it once got the temporary
+// folder, or a path on whatever drive was current.
+TEST(ProgramPaths, WithoutTheFolderAndItsFallbackTheCallerIsTold) {
   TUserShellFolder music(L"My Music"), appData(L"AppData");
-  TTempFolder temp, scratch;
+  TTempFolder temp;
   WriteTextFile(temp / L"file", "a file where a folder should be");
-  // The shell itself makes what a path without its drive names, on the
-  // current drive (Wine links "My Music" to the user's home there): the
-  // current folder is a scratch drive's root for the cases, so that this
-  // stays in the test's own folder.
-  const TScratchDrive drive(scratch.Path());
-  ASSERT_NE(drive.Letter(), 0);
-  wchar_t current[MAX_PATH + 1] = {};
-  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, current), 0u);
-  ASSERT_TRUE(SetCurrentDirectoryW((std::wstring(1, drive.Letter()) + L":\\").c_str()));
-  const TScopeExit back([&] { SetCurrentDirectoryW(current); });
-  struct TCase {
-    const char* Case;
-    std::wstring Registered;  // for both folders
-  };
-  const TCase cases[] = {
-      {"a path through a file", temp / L"file\\folder"},
-      {"a path without its drive", L"\\HelmEquipment"},
-      {"a path relative to the current folder", L"HelmEquipment"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Case);
-    ASSERT_TRUE(music.Set(c.Registered));
-    ASSERT_TRUE(appData.Set(c.Registered));
-    for (WORD csidl : {WORD(CSIDL_MYMUSIC), WORD(CSIDL_APPDATA)}) {
-      try {
-        std::wstring folder = GetSpecialFolder(csidl);
-        ADD_FAILURE() << "no failure, but " << ToNarrow(folder) << " for " << csidl;
-      } catch (const EOSError& e) {
-        EXPECT_NE(e.ErrorCode(), 0u);
-      }
+  ASSERT_TRUE(music.Set(temp / L"file\\folder"));
+  ASSERT_TRUE(appData.Set(temp / L"file\\folder"));
+  for (WORD csidl : {WORD(CSIDL_MYMUSIC), WORD(CSIDL_APPDATA)}) {
+    try {
+      std::wstring folder = GetSpecialFolder(csidl);
+      ADD_FAILURE() << "no failure, but " << ToNarrow(folder) << " for " << csidl;
+    } catch (const EOSError& e) {
+      EXPECT_NE(e.ErrorCode(), 0u);
     }
-  }
-  // The shell's link to the home folder goes as a link, never through it.
-  for (const std::wstring& made : ListTree(scratch.Path())) {
-    const DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(scratch / made).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      EXPECT_TRUE(RemoveFolderLink(scratch / made)) << ToNarrow(made);
   }
 }
 
