@@ -56,15 +56,6 @@ constexpr COLORREF kFrameGrey = RGB(181, 181, 181);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kPixelsThatMayDiffer = 40;  // of 47244; a heading of another weight changes over 300
 
-// The splash window's client area as the screen shows it.
-TPixels CaptureClientArea(HWND aWindow) {
-  RECT client;
-  GetClientRect(aWindow, &client);
-  POINT corner{0, 0};
-  ClientToScreen(aWindow, &corner);
-  return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
-}
-
 // Whether the process aProcessId has loaded the library aName.
 bool HasLoaded(DWORD aProcessId, const wchar_t* aName) {
   TOwnedKernelHandle modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, aProcessId));

@@ -69,15 +69,6 @@ std::vector<long long> NumbersIn(const std::wstring& aText) {
   return numbers;
 }
 
-// The splash window's client area as the screen shows it.
-TPixels CaptureClientArea(HWND aWindow) {
-  RECT client;
-  GetClientRect(aWindow, &client);
-  POINT corner{0, 0};
-  ClientToScreen(aWindow, &corner);
-  return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
-}
-
 struct TSample {
   std::wstring CountLine;
   std::wstring Bar;

@@ -140,3 +140,11 @@ TPixelDifference ComparePixels(const TPixels& a, const TPixels& b, int aChannelT
   }
   return difference;
 }
+
+TPixels CaptureClientArea(HWND aWindow) {
+  RECT client;
+  GetClientRect(aWindow, &client);
+  POINT corner{0, 0};
+  ClientToScreen(aWindow, &corner);
+  return CaptureScreen({corner.x, corner.y, corner.x + client.right, corner.y + client.bottom});
+}

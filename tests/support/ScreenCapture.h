@@ -23,6 +23,8 @@ struct TPixels {
 // What the screen shows in aArea (screen coordinates), read from the screen's
 // device context, so the window's program need not answer any message.
 TPixels CaptureScreen(const RECT& aArea);
+// aWindow's client area as the screen shows it.
+TPixels CaptureClientArea(HWND aWindow);
 
 // Saves as PNG, 24 bits per pixel; false on failure.
 bool SavePng(const TPixels& aPixels, const std::wstring& aPath);
