@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "ProgramUnits.h"
+#include "run/ProgramUnits.h"
 #include "ResourceStrings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"

@@ -8,14 +8,14 @@
 
 #include "Handles.h"
 #include "MachineView.h"
-#include "ProductConstants.h"
-#include "ProductFixture_test.h"
-#include "ProductRemoval.h"
+#include "common/ProductConstants.h"
+#include "common/ProductFixture_test.h"
+#include "common/Product.h"
 #include "ProgramPaths.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
-#include "uSetupFunc.h"
+#include "common/uSetupFunc.h"
 #include "WindowProbe.h"
 
 TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges) {

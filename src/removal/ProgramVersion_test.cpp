@@ -10,7 +10,7 @@
 #include "Handles.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
-#include "uSetupFunc.h"
+#include "common/uSetupFunc.h"
 #include "uVersionInfo.h"
 
 namespace {

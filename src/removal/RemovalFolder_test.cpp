@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "LongPaths.h"
-#include "Product.h"
-#include "ProductConstants.h"
-#include "ProductFixture_test.h"
+#include "common/Product.h"
+#include "common/ProductConstants.h"
+#include "common/ProductFixture_test.h"
 #include "Removal.h"
-#include "ProductRemoval.h"
+#include "common/Product.h"
 #include "ProgramPaths.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"

@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "BaseLogFile.h"
-#include "Entry.h"
+#include "run/Entry.h"
 #include "Handles.h"
 #include "MachineView.h"
-#include "ProductFixture_test.h"
-#include "ProductConstants.h"
-#include "ProductRemoval.h"
+#include "common/ProductFixture_test.h"
+#include "common/ProductConstants.h"
+#include "common/Product.h"
 #include "ProgramPaths.h"
 #include "ScopeExit.h"
 #include "ScreenCapture.h"
@@ -22,8 +22,8 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "WindowProbe.h"
-#include "uRemovalRun.h"
-#include "uSetupFunc.h"
+#include "common/uRemovalRun.h"
+#include "common/uSetupFunc.h"
 
 namespace {
 
@@ -118,6 +118,19 @@ std::vector<TLogLine> LinesOf(const std::vector<TLogLine>& aLines, const std::ws
   std::vector<TLogLine> found;
   for (const TLogLine& line : aLines)
     if (line.Step == aStep) found.push_back(line);
+  return found;
+}
+
+// The lines that a removal step wrote, found by its name: from its "Step"
+// line to its "Step end" line, both included; empty when the step is not in
+// the log.
+std::vector<TLogLine> StepLines(const std::vector<TLogLine>& aLines, const std::wstring& aName) {
+  std::vector<TLogLine> found;
+  for (const TLogLine& line : aLines) {
+    if (found.empty() && !(line.Step == L"Step" && line.Message == aName)) continue;
+    found.push_back(line);
+    if (line.Step == L"Step end") break;
+  }
   return found;
 }
 
@@ -610,14 +623,14 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   ExpectServicesAndKeyGone();
   EXPECT_FALSE(DirectoryExists(ProductFolder()));
 
+  // Each line is found by what it says, not by where it stands, so that a
+  // step added to the removal changes no line here.
   const std::vector<TLogLine> lines = ReadLog(log);
-  EXPECT_EQ(Steps(lines),
-            (std::vector<std::wstring>{L"Start", L"Version gate", L"Version gate", L"Step", L"Services", L"Services",
-                                       L"Services", L"Services", L"Step end", L"Step", L"Files", L"Files", L"Files",
-                                       L"Files", L"Step end", L"Step", L"Folder", L"Step end", L"Step",
-                                       L"Uninstall key", L"Step end", L"Exit"}));
-  ASSERT_EQ(lines.size(), 22u);
+  ASSERT_GE(lines.size(), 2u);
   for (const TLogLine& line : lines) EXPECT_EQ(line.Unit, L"uninstall");
+  EXPECT_EQ(lines.front().Step, L"Start");
+  EXPECT_EQ(lines.back().Step, L"Exit");
+  EXPECT_EQ(lines.back().Message, L"exit code 0");
 
   // The start's full local date and time with the offset from UTC come first,
   // ahead of the program's path.
@@ -633,41 +646,67 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
             28u)
       << ToNarrow(start);
   EXPECT_NE(start.find(L"; administrator rights: yes; language: 1049"), std::wstring::npos) << ToNarrow(start);
-  EXPECT_EQ(lines[2].Message, L"the removal goes on");  // a copy named uninstall never ends early
+  const std::vector<TLogLine> gate = LinesOf(lines, L"Version gate");
+  ASSERT_EQ(gate.size(), 2u);
+  EXPECT_EQ(gate[1].Message, L"the removal goes on");  // a copy named uninstall never ends early
 
-  // The steps in the run's language: Cyrillic, intact.
-  EXPECT_EQ(lines[3].Message, L"Остановка служб");
-  EXPECT_EQ(lines[9].Message, L"Удаление файлов");
-  EXPECT_EQ(lines[15].Message, L"Удаление папки программы");
-  EXPECT_EQ(lines[18].Message, L"Удаление записи из списка программ");
-
-  EXPECT_EQ(lines[4].Message, L"Pavlar82 before stop and delete: running");
-  EXPECT_EQ(lines[5].Message, L"Pavlar82Sentinel before stop and delete: running");
-  for (int i : {6, 7}) EXPECT_EQ(lines[i].Message.find(L"running"), std::wstring::npos) << ToNarrow(lines[i].Message);
-  EXPECT_EQ(lines[10].Message.rfind(L"Keepcase\\Pavlar.exe: deleted, attempts: ", 0), 0u) << ToNarrow(lines[10].Message);
-  EXPECT_EQ(lines[12].Message, L"Keepcase\\libeay32.dll: deleted, attempts: 1");
-  EXPECT_EQ(lines[16].Level, L"Info");
-  EXPECT_NE(lines[16].Message.find(L"left: 0"), std::wstring::npos) << ToNarrow(lines[16].Message);
-  EXPECT_EQ(lines[19].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
-  EXPECT_EQ(lines[21].Message, L"exit code 0");
-
-  // Each step ends with what it did and the time it took.
+  // The steps in the run's language (Cyrillic, intact), in their order, each
+  // with its own lines between its start and its end, which tells what it
+  // did and the time it took.
+  const std::vector<TLogLine> begun = LinesOf(lines, L"Step");
+  std::vector<std::wstring> names;
+  for (const TLogLine& line : begun) names.push_back(line.Message);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Остановка служб", L"Удаление файлов", L"Удаление папки программы",
+                                              L"Удаление записи из списка программ"}));
   const struct {
-    size_t Line;
-    const wchar_t* Start;
-  } ends[] = {
-      {8, L"Остановка служб: 2 of 2 services found, stopped and deleted, took "},
-      {14, L"Удаление файлов: 4 of 4 product files deleted, took "},
-      {17, L"Удаление папки программы: "},
-      {20, L"Удаление записи из списка программ: took "},
+    const wchar_t* Name;
+    std::vector<std::wstring> Kinds;  // of the lines between the start and the end
+    const wchar_t* End;               // how the end line begins
+  } steps[] = {
+      {L"Остановка служб", {L"Services", L"Services", L"Services", L"Services"},
+       L"Остановка служб: 2 of 2 services found, stopped and deleted, took "},
+      {L"Удаление файлов", {L"Files", L"Files", L"Files", L"Files"},
+       L"Удаление файлов: 4 of 4 product files deleted, took "},
+      {L"Удаление папки программы", {L"Folder"}, L"Удаление папки программы: "},
+      {L"Удаление записи из списка программ", {L"Uninstall key"}, L"Удаление записи из списка программ: took "},
   };
-  for (const auto& end : ends) {
-    EXPECT_EQ(lines[end.Line].Level, L"Info");
-    EXPECT_EQ(lines[end.Line].Message.rfind(end.Start, 0), 0u) << ToNarrow(lines[end.Line].Message);
-    EXPECT_TRUE(lines[end.Line].Message.ends_with(L" s")) << ToNarrow(lines[end.Line].Message);
+  for (const auto& step : steps) {
+    const std::vector<TLogLine> own = StepLines(lines, step.Name);
+    ASSERT_GE(own.size(), 2u) << ToNarrow(step.Name);
+    const std::vector<TLogLine> inner(own.begin() + 1, own.end() - 1);
+    EXPECT_EQ(Steps(inner), step.Kinds) << ToNarrow(step.Name);
+    const TLogLine& end = own.back();
+    EXPECT_EQ(end.Step, L"Step end");
+    EXPECT_EQ(end.Level, L"Info");
+    EXPECT_EQ(end.Message.rfind(step.End, 0), 0u) << ToNarrow(end.Message);
+    EXPECT_TRUE(end.Message.ends_with(L" s")) << ToNarrow(end.Message);
   }
-  EXPECT_NE(lines[17].Message.find(L" folders deleted, 0 left (counted first for the window: "), std::wstring::npos)
-      << ToNarrow(lines[17].Message);
+  // Nothing but the steps' own lines between the gate and the exit code.
+  size_t stepLines = 0;
+  for (const auto& step : steps) stepLines += StepLines(lines, step.Name).size();
+  EXPECT_EQ(lines.size(), 1 + gate.size() + stepLines + 1) << "the start, the gate, the steps, the exit code";
+
+  const std::vector<TLogLine> services = LinesOf(lines, L"Services");
+  ASSERT_EQ(services.size(), 4u);
+  EXPECT_EQ(services[0].Message, L"Pavlar82 before stop and delete: running");
+  EXPECT_EQ(services[1].Message, L"Pavlar82Sentinel before stop and delete: running");
+  for (int i : {2, 3}) EXPECT_EQ(services[i].Message.find(L"running"), std::wstring::npos) << ToNarrow(services[i].Message);
+  const std::vector<TLogLine> files = LinesOf(lines, L"Files");
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].Message.rfind(L"Keepcase\\Pavlar.exe: deleted, attempts: ", 0), 0u) << ToNarrow(files[0].Message);
+  EXPECT_EQ(files[2].Message, L"Keepcase\\libeay32.dll: deleted, attempts: 1");
+  const std::vector<TLogLine> folder = LinesOf(lines, L"Folder");
+  ASSERT_EQ(folder.size(), 1u);
+  EXPECT_EQ(folder[0].Level, L"Info");
+  EXPECT_NE(folder[0].Message.find(L"left: 0"), std::wstring::npos) << ToNarrow(folder[0].Message);
+  const std::vector<TLogLine> key = LinesOf(lines, L"Uninstall key");
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key[0].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
+  const std::vector<TLogLine> folderStep = StepLines(lines, L"Удаление папки программы");
+  ASSERT_FALSE(folderStep.empty());
+  EXPECT_NE(folderStep.back().Message.find(L" folders deleted, 0 left (counted first for the window: "),
+            std::wstring::npos)
+      << ToNarrow(folderStep.back().Message);
 }
 
 TEST_F(Unattended, ASecondRunWhileOneIsRemovingEndsWith1618AndTheFirstCompletes) {

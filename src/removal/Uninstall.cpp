@@ -2,7 +2,7 @@
 // its exit codes are listed in ExitCodes.h.
 #include <windows.h>
 
-#include "Entry.h"
+#include "run/Entry.h"
 #include "LibrarySearch.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

@@ -408,7 +408,7 @@ void BenchSteps(const std::wstring& aWork, int aRuns) {
 
 // The delete as the splash window follows it: every entry tried calls the
 // outcome's hook, which looks at the clock and, ten times a second, builds
-// the count line, as the removal's does (src/removal/FolderDeleteProgress).
+// the count line, as the removal's does (src/removal/steps/ProductFolder.cpp).
 // Three trees a run: the delete alone, the delete with the hook, and the
 // delete with the hook after the listing that counts the tree first; the
 // first two take turns at going first, the hooked one always between.

@@ -33,8 +33,9 @@
 #include "Handles.h"
 #include "LangTranslator.h"
 #include "MachineView.h"
-#include "ProductConstants.h"
-#include "ProductRemoval.h"
+#include "common/ProductConstants.h"
+#include "ProductEntry.h"
+#include "common/Product.h"
 #include "Processes.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
@@ -156,7 +157,7 @@ int Install(const std::vector<std::wstring>& aArguments) {
   const bool sentinelStarted =
       RegisterAndStart(L"\"" + folder + L"PavlarSentinel.exe\" /install /silent", kSentinelServiceName, start);
   const bool started = mainStarted && sentinelStarted;
-  RegisterUninstall(true);
+  RegisterProductEntry();
   // The installer keeps the language its user chose (Russian) as the machine's default.
   StoreDefaultLanguage(LangRu.ID);
   TOwnedKey key;

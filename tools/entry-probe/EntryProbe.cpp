@@ -18,11 +18,11 @@
 
 #include <vector>
 
-#include "AdminRights.h"
-#include "Entry.h"
+#include "run/AdminRights.h"
+#include "run/Entry.h"
 #include "SettingsFolder.h"
 #include "SysUtils.h"
-#include "uSetupFunc.h"
+#include "common/uSetupFunc.h"
 
 namespace {
 // An ordinary user of some machine.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Handles.h"
-#include "ProductFixture_test.h"
+#include "common/ProductFixture_test.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
