@@ -10,6 +10,7 @@
 
 #include "BaseLogFile.h"
 #include "run/Entry.h"
+#include "FolderTree.h"
 #include "Handles.h"
 #include "MachineView.h"
 #include "common/ProductFixture_test.h"
@@ -496,38 +497,45 @@ TEST_F(Unattended, ALogNameWithAStreamEndsWith1622BeforeAnythingIsTouched) {
 // is scheduled, and the run ends as any run with a remaining part does. A
 // file held where nobody else may change the path is scheduled all the same,
 // and the failure's message names it among what waits for the restart.
+// The folder open to everyone guards all below it: a held file in a folder
+// of its own below Data is as far from the run's reach as one in Data.
 TEST_F(Unattended, AHeldFileInAFolderOpenToEveryoneIsNotScheduledAndIsNamed) {
-  Install();
-  TScopeExit clean([] { CleanProduct(); });
-  const std::wstring data = ProductFolder() + L"Data";
-  ASSERT_TRUE(OpenFolderToEveryone(data));
-  const std::wstring held = data + L"\\licenses.db";
-  const std::wstring heldElsewhere = ProductFolder() + L"notes.txt";
-  WriteTextFile(heldElsewhere, "a file of the product");
-  std::optional<THeldFile> holder(std::in_place, held);
-  std::optional<THeldFile> otherHolder(std::in_place, heldElsewhere);
-  const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
-  EXPECT_EQ(run.ExitCode, 1603u);
-  EXPECT_TRUE(FileExists(held));
-  EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{heldElsewhere});
-  std::vector<TLogLine> refused;
-  for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
-    if (line.Level == L"Error") refused.push_back(line);
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
-      << ToNarrow(refused[0].Message);
-  EXPECT_NE(refused[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
-      << ToNarrow(refused[0].Message);
-  const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
-  ASSERT_FALSE(failure.empty());
-  const std::wstring& message = failure[0].Message;
-  EXPECT_NE(message.find(held), std::wstring::npos) << ToNarrow(message);
-  const size_t awaiting = message.find(rs_setup_AwaitingRestart.str());
-  ASSERT_NE(awaiting, std::wstring::npos) << ToNarrow(message);
-  EXPECT_NE(message.find(heldElsewhere, awaiting), std::wstring::npos) << ToNarrow(message);
-  EXPECT_EQ(message.find(held, awaiting), std::wstring::npos) << "only what was scheduled is listed there";
-  holder.reset();
-  otherHolder.reset();
+  for (const wchar_t* below : {L"licenses.db", L"Sub\\held.db"}) {
+    SCOPED_TRACE(ToNarrow(below));
+    Install();
+    TScopeExit clean([] { CleanProduct(); });
+    const std::wstring data = ProductFolder() + L"Data";
+    const std::wstring held = data + L"\\" + below;
+    if (!FileExists(held)) WriteTextFile(held, "the product's");
+    ASSERT_TRUE(OpenFolderToEveryone(data));
+    const std::wstring heldElsewhere = ProductFolder() + L"notes.txt";
+    WriteTextFile(heldElsewhere, "a file of the product");
+    std::optional<THeldFile> holder(std::in_place, held);
+    std::optional<THeldFile> otherHolder(std::in_place, heldElsewhere);
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+    EXPECT_EQ(run.ExitCode, 1603u);
+    EXPECT_TRUE(FileExists(held));
+    EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{heldElsewhere});
+    std::vector<TLogLine> refused;
+    for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
+      if (line.Level == L"Error") refused.push_back(line);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
+        << ToNarrow(refused[0].Message);
+    EXPECT_NE(refused[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
+        << ToNarrow(refused[0].Message);
+    const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
+    ASSERT_FALSE(failure.empty());
+    const std::wstring& message = failure[0].Message;
+    EXPECT_NE(message.find(held), std::wstring::npos) << ToNarrow(message);
+    const size_t awaiting = message.find(rs_setup_AwaitingRestart.str());
+    ASSERT_NE(awaiting, std::wstring::npos) << ToNarrow(message);
+    EXPECT_NE(message.find(heldElsewhere, awaiting), std::wstring::npos) << ToNarrow(message);
+    EXPECT_EQ(message.find(held, awaiting), std::wstring::npos) << "only what was scheduled is listed there";
+    holder.reset();
+    otherHolder.reset();
+    DeleteFileW(log.c_str());
+  }
 }
 
 // Spellings that the system resolves into the product folder are refused by
@@ -616,6 +624,16 @@ TEST_F(Unattended, AProductFolderHeldWithDeleteSharingEndsWith3010WhileItsNameSt
 
 TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   Install();
+  // What the folder's step finds: everything below the product folder but
+  // the product's own files, which the step before deletes; the folder itself
+  // is one more folder removed. The two counts differ, so that a line that
+  // gives one in the other's place is seen.
+  int filesBelow = 0, foldersBelow = 0;
+  VisitFolderTree(ProductFolder(), [&](const std::wstring&, unsigned long aAttributes) {
+    ++((aAttributes & FILE_ATTRIBUTE_DIRECTORY) ? foldersBelow : filesBelow);
+  });
+  filesBelow -= static_cast<int>(std::size(kProductFiles));
+  ASSERT_NE(filesBelow, foldersBelow + 1) << "the fixture must tell the two counts apart";
   SYSTEMTIME before, after;
   GetLocalTime(&before);
   EXPECT_EQ(RunAndWait(Uninstaller() + L" /CheckVersionBeforeInstall /log " + Quoted(log)), 0u);
@@ -704,7 +722,9 @@ TEST_F(Unattended, TheLogOfAFullRunHasALinePerStepAndTheExitCodeLast) {
   EXPECT_EQ(key[0].Message, std::wstring(L"HKLM\\") + kProductKey + L": present before, not present now");
   const std::vector<TLogLine> folderStep = StepLines(lines, L"Удаление папки программы");
   ASSERT_FALSE(folderStep.empty());
-  EXPECT_NE(folderStep.back().Message.find(L" folders deleted, 0 left (counted first for the window: "),
+  EXPECT_NE(folderStep.back().Message.find(Format(L": %d files and %d folders deleted, 0 left (counted first for "
+                                                  L"the window: %d files and %d folders, in ",
+                                                  {filesBelow, foldersBelow + 1, filesBelow, foldersBelow})),
             std::wstring::npos)
       << ToNarrow(folderStep.back().Message);
 }

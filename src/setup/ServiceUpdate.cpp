@@ -1,6 +1,8 @@
 // Bringing a service pair to its new files and running it in one call.
+#include <optional>
+
+#include "FileIdentity.h"
 #include "FileObjects.h"
-#include "Handles.h"
 #include "ServiceControl.h"
 #include "SysUtils.h"
 #include "uSetup.h"
@@ -22,14 +24,8 @@ bool SameTextAscii(const std::wstring& a, const std::wstring& b) {
 // 8.3 name, "..", a link) name the same file, and a copy onto itself fails
 // every attempt, after the services were taken down.
 bool SameExistingFile(const std::wstring& a, const std::wstring& b) {
-  BY_HANDLE_FILE_INFORMATION first{}, second{};
-  auto identify = [](const std::wstring& aPath, BY_HANDLE_FILE_INFORMATION& aInfo) {
-    TOwnedKernelHandle file(CreateFileW(aPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file && GetFileInformationByHandle(file.Get(), &aInfo);
-  };
-  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+  const std::optional<TFileIdentity> first = IdentityOfPath(a);
+  return first && IdentityOfPath(b) == first;
 }
 
 }  // namespace

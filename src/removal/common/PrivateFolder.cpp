@@ -138,9 +138,8 @@ DWORD RenameOpened(HANDLE aEntry, HANDLE aRoot, const std::wstring& aName) {
 //
 // Windows renames the object the handle holds, wherever its name leads by
 // now. Wine renames whatever the name the handle was opened by leads to now,
-// so what arrived is checked to be what was opened, and anything else is put
-// back where it came from: a folder on the way swapped for a link since the
-// open moves nothing out of where the link leads.
+// so what arrived is checked to be what was opened; anything else stays in
+// the private folder, reported and never scheduled.
 std::wstring TPrivateFolder::MoveIn(HANDLE aEntry, const std::wstring& aPath, DWORD& aError) {
   aError = 0;
   if (!FFolder) {
@@ -164,7 +163,13 @@ std::wstring TPrivateFolder::MoveIn(HANDLE aEntry, const std::wstring& aPath, DW
       OpenInFolder(FFolder.Get(), name, DELETE | FILE_READ_ATTRIBUTES,
                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, odOpen, false, error);
   if (arrived && IdentityOf(arrived.Get()) == opened) return FPath + L"\\" + name;
-  if (arrived) RenameOpened(arrived.Get(), nullptr, L"\\??\\" + ExtendedLengthPath(aPath).substr(4));
+  // Something else arrived. It stays where it is, behind the folder's access
+  // list, and is not scheduled: a rename back by its path could meet a second
+  // swap and send it anywhere.
+  LogStep(llError, L"Restart",
+          OrdinaryPath(aPath) + L": what arrived in the private folder as " + OrdinaryPath(FPath + L"\\" + name) +
+              L" is not the entry the run opened (a folder on its path was swapped meanwhile); it stays there and is"
+              L" not scheduled for the restart");
   aError = kEntryChangedError;
   return {};
 }

@@ -31,7 +31,8 @@ public:
   // the new path (extended-length form); empty when the system refuses the
   // move, its reason then in aError (a part on another volume, a rename held
   // up past the bound: kBoundedCallHeldError, something else than the opened
-  // entry arriving, which is put back: kEntryChangedError).
+  // entry arriving, which stays in the private folder, logged and not
+  // scheduled: kEntryChangedError).
   std::wstring MoveIn(HANDLE aEntry, const std::wstring& aPath, DWORD& aError);
 
   // The folder's path in the extended-length form, without a trailing "\";

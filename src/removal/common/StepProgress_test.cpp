@@ -62,7 +62,7 @@ TEST(RemovalProgress, ReportsAreKeptAtMostTenTimesASecondAndEachKeptOneWakesTheW
   }
   EXPECT_FALSE(StepProgressWatched());
   ReportStepProgress({L"after", 1, 1}, true);
-  EXPECT_EQ(wakes, 3);
+  EXPECT_EQ(wakes, 4) << "nothing wakes a window that is gone";
 }
 
 TEST(RemovalProgress, AStepsTimeIsInSecondsWithItsThousandths) {

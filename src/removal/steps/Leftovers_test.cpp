@@ -42,8 +42,9 @@ TEST(Leftovers, NothingIsScheduledForTheRestartThroughALink) {
 
 // The move into the private folder acts on the entry that was listed, through
 // its handle and the private folder's: a folder on the path swapped for a
-// link between the listing and the move changes nothing of what is moved, and
-// nothing the link leads to is touched.
+// link between the listing and the move changes nothing of what is moved.
+// Where the system moves what the link leads to instead (Wine), that stays
+// where it arrived and is never scheduled, nor sent back by a path.
 TEST(Leftovers, TheMoveIntoThePrivateFolderTakesTheListedEntryWhateverThePathLeadsToNow) {
   TTempFolder temp, outside;
   const std::wstring product = temp / L"Product";
@@ -69,20 +70,23 @@ TEST(Leftovers, TheMoveIntoThePrivateFolderTakesTheListedEntryWhateverThePathLea
   held.Reset();
   if (RunningUnderWine()) {
     // Wine renames by the name the handle was opened by, which leads through
-    // the link now: what arrived is not what was opened, and goes back.
+    // the link now: what arrived is not what was opened. It stays in the
+    // private folder, unscheduled; nothing is renamed back by a path.
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(moveError, kEntryChangedError);
     EXPECT_EQ(ListTree(product + L"\\Data-aside"), std::vector<std::wstring>{L"held.db"});
-    if (!privateFolder.Path().empty()) {
-      EXPECT_EQ(ListTree(OrdinaryPath(privateFolder.Path())), std::vector<std::wstring>{});
-    }
+    ASSERT_FALSE(privateFolder.Path().empty());
+    const std::wstring arrived = OrdinaryPath(privateFolder.Path()) + L"\\1-held.db";
+    EXPECT_EQ(ReadTextFile(arrived), "outside");
+    for (const std::wstring& pending : PendingDeletions())
+      EXPECT_FALSE(PathIsInFolder(pending, OrdinaryPath(privateFolder.Path()))) << ToNarrow(pending);
   } else {
     ASSERT_FALSE(moved.empty()) << moveError;
     EXPECT_EQ(ExtractFileName(moved), L"1-held.db");
     EXPECT_EQ(ReadTextFile(OrdinaryPath(moved)), "the product's");
     EXPECT_EQ(ListTree(product + L"\\Data-aside"), std::vector<std::wstring>{}) << "the listed file was moved";
+    EXPECT_EQ(ReadTextFile(outside / L"Data\\held.db"), "outside") << "what the link leads to stays";
   }
-  EXPECT_EQ(ReadTextFile(outside / L"Data\\held.db"), "outside") << "what the link leads to stays";
   EXPECT_TRUE(link.Remove());
   if (!privateFolder.Path().empty()) RemoveTree(OrdinaryPath(privateFolder.Path()));
 }

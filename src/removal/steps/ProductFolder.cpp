@@ -82,26 +82,8 @@ void TFolderDeleteProgress::Finish(const TFolderTreeOutcome& aOutcome) {
   if (FCounted) Show(aOutcome, true, true);
 }
 
-// Files go first, then the folders from the bottom up, the folder itself
-// last: the count line names the part under way, and the bar covers both.
-// Entries that appear after the count make it run past the total; the bar
-// then stays one short of full until the delete has ended, and the count
-// line's total grows with the count rather than fall below it.
 void TFolderDeleteProgress::Show(const TFolderTreeOutcome& aOutcome, bool aAtOnce, bool aEnded) const {
-  const int tried = aOutcome.FilesDeleted + aOutcome.FoldersRemoved + static_cast<int>(aOutcome.Left.size());
-  const int folders = FFolders + 1;
-  const int total = FFiles + folders;
-  TStepProgress progress;
-  progress.Total = total;
-  progress.Done = aEnded ? total : std::min(tried, total - 1);
-  if (tried < FFiles && !aEnded) {
-    progress.Text = Format(rs_setup_ProgressFiles.c_str(), {GroupedNumber(tried), GroupedNumber(FFiles)});
-  } else {
-    const int foldersTried = aEnded ? std::max(folders, tried - FFiles) : std::max(0, tried - FFiles);
-    progress.Text = Format(rs_setup_ProgressFolders.c_str(),
-                           {GroupedNumber(foldersTried), GroupedNumber(std::max(folders, foldersTried))});
-  }
-  ReportStepProgress(std::move(progress), aAtOnce);
+  ReportStepProgress(FolderDeleteFigures(FFiles, FFolders, aOutcome, aEnded), aAtOnce);
 }
 
 // The product folder after the folder-tree deletion: what it removed and
@@ -151,5 +133,27 @@ void FolderRemains(const TProduct& aProduct, const TRemovalOutcome& aOutcome, co
 }
 
 }  // namespace
+
+// Files go first, then the folders from the bottom up, the folder itself
+// last: the count line names the part under way, and the bar covers both.
+// Entries that appear after the count make it run past the total; the bar
+// then stays one short of full until the delete has ended, and the count
+// line's total grows with the count rather than fall below it.
+TStepProgress FolderDeleteFigures(int aFiles, int aFolders, const TFolderTreeOutcome& aOutcome, bool aEnded) {
+  const int tried = aOutcome.FilesDeleted + aOutcome.FoldersRemoved + static_cast<int>(aOutcome.Left.size());
+  const int folders = aFolders + 1;
+  const int total = aFiles + folders;
+  TStepProgress progress;
+  progress.Total = total;
+  progress.Done = aEnded ? total : std::min(tried, total - 1);
+  if (tried < aFiles && !aEnded) {
+    progress.Text = Format(rs_setup_ProgressFiles.c_str(), {GroupedNumber(tried), GroupedNumber(aFiles)});
+  } else {
+    const int foldersTried = aEnded ? std::max(folders, tried - aFiles) : std::max(0, tried - aFiles);
+    progress.Text = Format(rs_setup_ProgressFolders.c_str(),
+                           {GroupedNumber(foldersTried), GroupedNumber(std::max(folders, foldersTried))});
+  }
+  return progress;
+}
 
 const TRemovalStep kRemoveFolderStep{&rs_setup_StepRemoveFolder, DeleteTheProductFolder, FolderRemains};
