@@ -197,15 +197,16 @@ public:
         RaiseLastOSError(ERROR_INVALID_SECURITY_DESCR);
       });
     if (aFileRaises)
-      SetSettingsOpener([](HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                           TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+      SetOplockOpener([](HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
+                         TOpenDisposition aDisposition, bool aDirectory, DWORD& aError, PSECURITY_DESCRIPTOR aSecurity) {
         if (aName == L"Settings.ini") RaiseLastOSError(ERROR_INVALID_HANDLE);
-        return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
+        return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError,
+                                          aSecurity);
       });
   }
   ~TRaisingSettingsDouble() {
     SetSettingsOwnerSource(nullptr);
-    SetSettingsOpener(nullptr);
+    SetOplockOpener(nullptr);
   }
   TRaisingSettingsDouble(const TRaisingSettingsDouble&) = delete;
   TRaisingSettingsDouble& operator=(const TRaisingSettingsDouble&) = delete;
@@ -254,7 +255,7 @@ TEST_F(DefaultLanguage, TheInstallersCallsWaitForABriefOplockAndARunsStartNever)
        [&] { return language(ReadDefaultLanguage(false).Language); }, L"1049", L"1049", 3},
       {"a lock kept past the wait: the write fails, and the read is tried once more without waiting", "1058", kept,
        [&] { return language(GetDefaultLanguage()); }, L"raised: " + UnableToWrite(kErrorOplockBreakInProgress),
-       L"1058", kSettingsOplockWait.Failures + 1},
+       L"1058", kOplockWait.Failures + 1},
       {"a run's start waits for no lock: the machine's default, and why", "1049", 3,
        [&] { return settled(SettleDefaultLanguage(std::nullopt, true)); },
        L"1033; the stored language is not read: " + UnableToRead(kErrorOplockBreakInProgress), L"1049", 2},

@@ -5,20 +5,28 @@
 #include <cstring>
 
 #include "Handles.h"
-#include "LongPaths.h"
 #include "OpenInFolder.h"
 #include "SysUtils.h"
 
-bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes, bool* aHeld) {
+bool ReadLangFileBytes(HANDLE aFolder, std::wstring_view aName, std::string& aBytes, TOplockWait& aWait,
+                       TLangFileSkip& aSkip) {
   aBytes.clear();
+  aSkip = lsNone;
   DWORD error = ERROR_SUCCESS;
-  // The object manager's form of the path: only NtCreateFile can be told not to wait.
-  TOwnedKernelHandle file = OpenInFolderWithoutWaiting(nullptr, L"\\??\\" + ExtendedLengthPath(aPath).substr(4),
-                                                       GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                       odOpen, false, error);
-  if (aHeld) *aHeld = error == kErrorOplockBreakInProgress;
+  TOwnedKernelHandle file = OpenAsWaitSays(aWait, aFolder, aName, GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, odOpen, false, error);
+  if (!file) {
+    if (error == kErrorOplockBreakInProgress) aSkip = lsHeld;
+    return false;
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof(tag))) return false;
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsNamedInFolder(aFolder, file.Get(), aName)) {
+    aSkip = lsLink;
+    return false;
+  }
   LARGE_INTEGER size{};
-  if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
       static_cast<uint64_t>(size.QuadPart) > kMaxLangFileSize)
     return false;
   aBytes.resize(static_cast<size_t>(size.QuadPart));

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "OplockWait.h"
+
 // A file larger than this is not read at all. Real language files of this
 // program hold a few kilobytes.
 inline constexpr uint64_t kMaxLangFileSize = 4 * 1024 * 1024;
@@ -25,11 +27,24 @@ inline constexpr UINT kLangFileCodePage = 1251;
 // key replaces the value.
 using TLangTable = std::unordered_map<std::wstring, std::wstring>;
 
-// The whole file as bytes; false when it cannot be opened or read whole, is
-// no file, or is larger than kMaxLangFileSize. Anyone who may read a language
-// file may hold an opportunistic lock on it: the open never waits for them,
-// and aHeld (when given) then becomes true.
-bool ReadLangFileBytes(const std::wstring& aPath, std::string& aBytes, bool* aHeld = nullptr);
+// Why a language file that is there was passed over.
+enum TLangFileSkip {
+  lsNone,
+  lsHeld,  // another program keeps an opportunistic lock on it past the wait
+  lsLink,  // it is a link: a language file is read only as itself
+};
+
+// The whole of the file aName in the folder held by aFolder (opened with
+// FILE_TRAVERSE), opened relative to the folder's handle; false when it
+// cannot be opened or read whole, is no file, or is larger than
+// kMaxLangFileSize. Anyone who may read a language file may hold an
+// opportunistic lock on it: the open meets it as aWait says (OpenAsWaitSays,
+// which may turn aWait to owNever), and aSkip becomes lsHeld when the lock
+// still stands. A file that is a link is not read, and aSkip becomes lsLink:
+// Windows opens the link itself and shows its reparse point; Wine opens what
+// a link points at, which the system then names other than aName in aFolder.
+bool ReadLangFileBytes(HANDLE aFolder, std::wstring_view aName, std::string& aBytes, TOplockWait& aWait,
+                       TLangFileSkip& aSkip);
 // The text of a file's bytes by its byte-order mark, or by whether they are
 // valid UTF-8. A UTF-16 text of odd length loses its last byte; bytes that
 // are no valid character become U+FFFD.

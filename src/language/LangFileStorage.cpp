@@ -1,6 +1,10 @@
 #include "LangFileStorage.h"
 
+#include <algorithm>
+
+#include "FolderEntries.h"
 #include "Handles.h"
+#include "LongPaths.h"
 #include "ResourceStrings.h"
 #include "SysUtils.h"
 
@@ -45,29 +49,49 @@ void THashLangFileStorage::SetLanguagePath(const std::wstring& aLanguagePath) {
   if (FAutoDetect) Discover();
 }
 
-bool THashLangFileStorage::ReadLangFile(const std::wstring& aPath, std::string& aBytes) {
-  bool held = false;
-  if (ReadLangFileBytes(aPath, aBytes, &held)) return true;
-  if (held) FHeldFiles.push_back(aPath);
+TOwnedKernelHandle THashLangFileStorage::OpenFolder(TOplockWait& aWait) const {
+  DWORD error = ERROR_SUCCESS;
+  // The object manager's form of the path, which the open that never waits
+  // inside the system takes; a folder's name without its last "\".
+  std::wstring path = ExtendedLengthPath(FLanguagePath);
+  if (path.size() > 7 && path.back() == L'\\') path.pop_back();  // "\\?\C:\" stays whole
+  return OpenAsWaitSays(aWait, nullptr, L"\\??\\" + path.substr(4),
+                        FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        odOpen, true, error);
+}
+
+bool THashLangFileStorage::ReadLangFile(HANDLE aFolder, const std::wstring& aName, std::string& aBytes,
+                                        TOplockWait& aWait) {
+  TLangFileSkip skip = lsNone;
+  if (ReadLangFileBytes(aFolder, aName, aBytes, aWait, skip)) return true;
+  const TSkippedLangFile skipped{FLanguagePath + aName, skip};
+  if (skip != lsNone && std::find(FSkippedFiles.begin(), FSkippedFiles.end(), skipped) == FSkippedFiles.end())
+    FSkippedFiles.push_back(skipped);
   return false;
 }
 
 void THashLangFileStorage::Discover() {
   FLanguages.clear();
-  FHeldFiles.clear();
+  FSkippedFiles.clear();
   FCurrentLanguageIndex = -1;
   FTable.clear();
   if (FLanguagePath.empty()) return;
 
-  WIN32_FIND_DATAW data;
-  TOwnedFindHandle find(
-      FindFirstFileExW((FLanguagePath + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !HasLangExtension(name)) continue;
+  TOplockWait wait = FWait;
+  const TOwnedKernelHandle folder = OpenFolder(wait);
+  if (!folder) return;
+  TFolderListing listing(folder.Get(), L"*");
+  TListedEntry entry;
+  while (listing.Next(entry)) {
+    const std::wstring name(entry.Name);
+    if (!HasLangExtension(name)) continue;
+    if (entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      FSkippedFiles.push_back({FLanguagePath + name, lsLink});
+      continue;
+    }
+    if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string bytes;
-    if (!ReadLangFile(FLanguagePath + name, bytes)) continue;
+    if (!ReadLangFile(folder.Get(), name, bytes, wait)) continue;
     const std::wstring text = DecodeLangText(bytes);
     if (!FirstLine(text).starts_with(kLanguageIdKey)) continue;
     TLangTable table;
@@ -76,7 +100,7 @@ void THashLangFileStorage::Discover() {
     if (!language) continue;
     FLanguages.push_back({language, name.substr(0, name.size() - kExtension.size()), ValueOf(table, L"!LanguageName"),
                           ValueOf(table, L"!TranslationAuthor"), ValueOf(table, L"!TranslationAuthorEmail")});
-  } while (FindNextFileW(find.Get(), &data));
+  }
 }
 
 void THashLangFileStorage::SetCurrentLanguageIndex(int aIndex) {
@@ -86,8 +110,10 @@ void THashLangFileStorage::SetCurrentLanguageIndex(int aIndex) {
     return;
   }
   FCurrentLanguageIndex = aIndex;
+  TOplockWait wait = FWait;
+  const TOwnedKernelHandle folder = OpenFolder(wait);
   std::string bytes;
-  if (ReadLangFile(FLanguagePath + FLanguages[aIndex].LanguageFileName + std::wstring(kExtension), bytes))
+  if (folder && ReadLangFile(folder.Get(), FLanguages[aIndex].LanguageFileName + std::wstring(kExtension), bytes, wait))
     ParseLangLines(DecodeLangText(bytes), FTable);
 }
 

@@ -9,7 +9,15 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Handles.h"
 #include "LangFile.h"
+
+// A language file passed over although it is there, and why.
+struct TSkippedLangFile {
+  std::wstring Path;  // the language path and the file's name
+  TLangFileSkip Reason;
+  bool operator==(const TSkippedLangFile&) const = default;
+};
 
 struct TLangItem {
   LANGID LanguageID = 0;
@@ -34,9 +42,14 @@ public:
 
   // The languages found, in the order the system listed their files.
   const std::vector<TLangItem>& Languages() const { return FLanguages; }
-  // The language files passed over because another program held an
-  // opportunistic lock on them (full paths), since the language path was set.
-  const std::vector<std::wstring>& HeldFiles() const { return FHeldFiles; }
+  // How the reads of the language files meet another program's opportunistic
+  // lock (OplockWait.h); owBounded unless set. Each listing of the folder and
+  // each read of the current language waits so at most once.
+  TOplockWait Wait() const { return FWait; }
+  void SetWait(TOplockWait aWait) { FWait = aWait; }
+  // The language files passed over, each once, in the order met, since the
+  // language path was set: held by another program past the wait, or links.
+  const std::vector<TSkippedLangFile>& SkippedFiles() const { return FSkippedFiles; }
   // The current language's index, or -1 when there is none.
   int CurrentLanguageIndex() const { return FCurrentLanguageIndex; }
   // Makes the language at aIndex current and reads its file again. A file
@@ -47,18 +60,23 @@ public:
   std::wstring Translate(const std::wstring& aKey) const;
 
 private:
-  // ReadLangFileBytes, noting a file that was held.
-  bool ReadLangFile(const std::wstring& aPath, std::string& aBytes);
+  // The language folder, opened to be listed and to open its files by name;
+  // null when it cannot be.
+  TOwnedKernelHandle OpenFolder(TOplockWait& aWait) const;
+  // ReadLangFileBytes, noting a file that was passed over.
+  bool ReadLangFile(HANDLE aFolder, const std::wstring& aName, std::string& aBytes, TOplockWait& aWait);
   // Lists every "*.txt" file of the folder whose first line begins with
   // "!LanguageID" and whose identifier is a decimal number naming a locale
-  // the system knows. Files that fail any of this are passed over.
+  // the system knows. Files that fail any of this are passed over; a link is
+  // noted as such, listed as one or found to be one when opened.
   void Discover();
 
   bool FAutoDetect = false;
   std::wstring FFileName;
   std::wstring FLanguagePath;
   std::vector<TLangItem> FLanguages;
-  std::vector<std::wstring> FHeldFiles;
+  TOplockWait FWait = owBounded;
+  std::vector<TSkippedLangFile> FSkippedFiles;
   int FCurrentLanguageIndex = -1;
   TLangTable FTable;
 };

@@ -13,6 +13,7 @@
 #include "DefaultLanguage.h"
 #include "Handles.h"
 #include "LangTranslator.h"
+#include "OplockWait.h"
 #include "ProgramPaths.h"
 #include "SettingsFolder.h"
 #include "SysUtils.h"
@@ -64,21 +65,22 @@ private:
 };
 
 // Test double: Wine has no opportunistic locks. Another program's brief lock
-// on the settings file, for the life of the object: the open that every
-// settings open goes through fails with kErrorOplockBreakInProgress (the
-// system has asked the holder to let go) for the next Hold(n) opens that
-// read or write the file's data, as the system's no-wait open does until the
-// holder has let go; the opens after those are the real ones.
+// on one file (the settings file unless named), for the life of the object:
+// the open that every open of the language layer goes through
+// (OplockWait.h) fails with kErrorOplockBreakInProgress (the system has asked
+// the holder to let go) for the next Hold(n) opens of that name that read or
+// write the file's data, as the system's no-wait open does until the holder
+// has let go; the opens after those are the real ones.
 class TOplockHolderDouble {
 public:
-  TOplockHolderDouble() { SetSettingsOpener(Open); }
+  TOplockHolderDouble() { SetOplockOpener(Open); }
   ~TOplockHolderDouble() {
-    SetSettingsOpener(nullptr);
+    SetOplockOpener(nullptr);
     Hold(0);
   }
   TOplockHolderDouble(const TOplockHolderDouble&) = delete;
   TOplockHolderDouble& operator=(const TOplockHolderDouble&) = delete;
-  void Hold(int aOpens) { State() = {aOpens, 0}; }
+  void Hold(int aOpens, const std::wstring& aName = L"Settings.ini") { State() = {aOpens, 0, aName}; }
   // The opens the lock turned away since the last Hold.
   int Refused() const { return State().Refused; }
 
@@ -86,19 +88,21 @@ private:
   struct TState {
     int HeldFor = 0;
     int Refused = 0;
+    std::wstring Name;
   };
   static TState& State() {
     static TState state;
     return state;
   }
   static TOwnedKernelHandle Open(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                 TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
+                                 TOpenDisposition aDisposition, bool aDirectory, DWORD& aError,
+                                 PSECURITY_DESCRIPTOR aSecurity) {
     TState& state = State();
-    if (aName == L"Settings.ini" && (aAccess & (GENERIC_READ | GENERIC_WRITE)) && state.Refused < state.HeldFor) {
+    if (aName == state.Name && (aAccess & (GENERIC_READ | GENERIC_WRITE)) && state.Refused < state.HeldFor) {
       ++state.Refused;
       aError = kErrorOplockBreakInProgress;
       return {};
     }
-    return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
+    return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError, aSecurity);
   }
 };

@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "Application.h"
+#include "BaseLogFile.h"
 #include "DefaultLanguage.h"
 #include "DialogTexts.h"
 #include "LangGeneration.h"
+#include "LongPaths.h"
 #include "ProgramPaths.h"
 #include "SysUtils.h"
 
@@ -26,6 +28,9 @@ std::unique_ptr<TLangManager> LangManager;
 std::unique_ptr<THashLangFileStorage> LangStorage;
 std::unique_ptr<TLangNotifier> LangNotifier;
 TProcedure PrevInitProc = nullptr;
+TOplockWait LanguageFilesWaitMode = owBounded;
+// How many of the storage's passed-over files SetLanguage has logged.
+size_t SkippedFilesLogged = 0;
 
 constexpr wchar_t kLangFileMask[] = L"*.txt";
 
@@ -79,6 +84,8 @@ void CreateLangObjects() {
   GenAllMode = FindCmdLineSwitch(L"GenAll", L"-/");
   LangFileName = ChangeFileExt(GetProgramName(), L".lang");
   LangStorage = std::make_unique<THashLangFileStorage>();
+  LangStorage->SetWait(LanguageFilesWaitMode);
+  SkippedFilesLogged = 0;
   LangNotifier = std::make_unique<TLangNotifier>();
   LangManager = std::make_unique<TLangManager>();
   LangManager->SetLanguageStorage(LangStorage.get());
@@ -112,6 +119,15 @@ void LangInitProc() {
   if (PrevInitProc) PrevInitProc();
 }
 
+void LogSkipped(const TSkippedLangFile& aFile) { LogStep(llWarning, L"Language", SkippedLanguageFileWarning(aFile)); }
+
+// The files passed over since the last time, start-up's among them.
+void LogNewlySkipped() {
+  if (!LangStorage) return;
+  const std::vector<TSkippedLangFile>& skipped = LangStorage->SkippedFiles();
+  for (; SkippedFilesLogged < skipped.size(); ++SkippedFilesLogged) LogSkipped(skipped[SkippedFilesLogged]);
+}
+
 }  // namespace
 
 bool SetLanguage(LANGID aLanguageID) {
@@ -120,16 +136,42 @@ bool SetLanguage(LANGID aLanguageID) {
   for (size_t i = 0; i < languages.size(); ++i) {
     if (languages[i].LanguageID == aLanguageID) {
       LangManager->SetCurrentLanguageIndex(static_cast<int>(i));
+      LogNewlySkipped();
       return true;
     }
   }
+  LogNewlySkipped();
   return false;
 }
 
 TLangManager* GetLangManager() { return LangManager.get(); }
 
+void SetLanguageFilesWait(TOplockWait aWait) {
+  LanguageFilesWaitMode = aWait;
+  if (LangStorage) LangStorage->SetWait(aWait);
+}
+
+TOplockWait LanguageFilesWait() { return LanguageFilesWaitMode; }
+
+std::vector<TSkippedLangFile> SkippedLanguageFiles() {
+  return LangStorage ? LangStorage->SkippedFiles() : std::vector<TSkippedLangFile>{};
+}
+
 std::vector<std::wstring> HeldLanguageFiles() {
-  return LangStorage ? LangStorage->HeldFiles() : std::vector<std::wstring>{};
+  std::vector<std::wstring> held;
+  for (const TSkippedLangFile& file : SkippedLanguageFiles())
+    if (file.Reason == lsHeld) held.push_back(file.Path);
+  return held;
+}
+
+std::wstring SkippedLanguageFileWarning(const TSkippedLangFile& aFile) {
+  const wchar_t* why = aFile.Reason == lsHeld ? L"another program holds it (an opportunistic lock)"
+                                              : L"it is a link, and a language file is read only as itself";
+  return OrdinaryPath(aFile.Path) + L": not read, " + why + L"; the program's built-in texts stand in for it";
+}
+
+void LogSkippedLanguageFiles() {
+  for (const TSkippedLangFile& file : SkippedLanguageFiles()) LogSkipped(file);
 }
 
 TLangNotifier* GetLangNotifier() { return LangNotifier.get(); }

@@ -11,6 +11,7 @@
 #include "Classes.h"
 #include "Forms.h"
 #include "LangManager.h"
+#include "OplockWait.h"
 
 // A language the program knows by name.
 struct TLangInfo {
@@ -35,9 +36,28 @@ extern bool LanguageChosen;
 bool SetLanguage(LANGID aLanguageID);
 // The language manager; null before start-up and after shutdown.
 TLangManager* GetLangManager();
-// The language files passed over because another program held them (an
-// opportunistic lock): the program speaks its built-in texts instead of theirs.
+// How the language files' reads meet another program's opportunistic lock
+// (OplockWait.h). The installer's wait, bounded, for a brief lock to be let
+// go (owBounded, unless told otherwise); a removal's run waits on no other
+// program and says owNever before the language unit starts, whose start-up
+// reads every file of the language folder. It stays for the process.
+void SetLanguageFilesWait(TOplockWait aWait);
+TOplockWait LanguageFilesWait();
+
+// The language files passed over since start-up, in the order met: held by
+// another program past the wait (an opportunistic lock), or links. The
+// program speaks its built-in texts instead of theirs.
+std::vector<TSkippedLangFile> SkippedLanguageFiles();
+// Of those, the ones another program held (full paths).
 std::vector<std::wstring> HeldLanguageFiles();
+// The log's warning about a file passed over (fixed English, as every log
+// line): its path in the ordinary form and why.
+std::wstring SkippedLanguageFileWarning(const TSkippedLangFile& aFile);
+// Logs that warning (step "Language") for every file passed over so far.
+// SetLanguage logs the ones not logged yet itself, for a program whose log
+// is open by then (the installer's); a removal's run, whose log opens after
+// its language is set, calls this once its log is open.
+void LogSkippedLanguageFiles();
 
 using TLangNotifyProc = void (*)();
 

@@ -4,11 +4,17 @@
 #include <random>
 
 #include "Application.h"
+#include "BaseLogFile.h"
+#include "BaseLogger.h"
+#include "BaseUnits.h"
 #include "IniFiles.h"
 #include "LangFile.h"
 #include "LangTestSupport.h"
 #include "LangTranslator.h"
+#include "OplockWait.h"
+#include "ScopeExit.h"
 #include "StdCtrls.h"
+#include "Units.h"
 
 using namespace std::string_literals;
 
@@ -419,6 +425,141 @@ TEST_F(LangFiles, HostileFilesNeitherCrashNorHangAndWhatIsReadableIsRead) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), L"Format '%s %d %s' invalid or incompatible with argument");
   }
+}
+
+namespace {
+
+// The held file's name as a language file of the test folder.
+std::vector<std::wstring> InTheFolder(std::initializer_list<const wchar_t*> aNames) {
+  std::vector<std::wstring> paths;
+  for (const wchar_t* name : aNames) paths.push_back(LocalLangFolder() + name);
+  return paths;
+}
+
+}  // namespace
+
+// Wine has no opportunistic locks: a test double holds one (TOplockHolderDouble)
+// at the open that every read of a language file goes through, which is the
+// open that never waits inside the system: the one that waits there would
+// hold a removal up for as long as the lock's holder pleases, and would never
+// meet the double. The installer's reads try it again while a brief lock is
+// let go, as its settings calls do; a removal's run never waits, and passes
+// the file over at once. Both when the folder is listed at start-up and when
+// a language is made current.
+TEST_F(LangFiles, TheInstallersReadsWaitForABriefOplockAndARemovalsRunNever) {
+  {
+    const TOplockOpener current = SetOplockOpener(nullptr);
+    EXPECT_EQ(current, &OpenInFolderWithoutWaiting) << "the one open of the language layer is the one that never waits";
+  }
+  TScopeExit installersAgain([] { SetLanguageFilesWait(owBounded); });
+  EXPECT_EQ(LanguageFilesWait(), owBounded) << "a program that says nothing is the installer";
+  const int kept = INT_MAX;  // a holder that never lets go
+  struct TCase {
+    const char* Case;
+    TOplockWait Wait;
+    bool AtStartUp;  // held as the folder is listed, or as the language is made current
+    int HeldFor;
+    int Refused;  // the opens the lock turned away
+    bool Read;    // the file was read after all
+  };
+  const TCase cases[] = {
+      {"the installer's start-up waits", owBounded, true, 3, 3, true},
+      {"the installer's language change waits", owBounded, false, 3, 3, true},
+      {"a lock kept past the wait: the file is held", owBounded, true, kept, kOplockWait.Failures, false},
+      {"a removal's start-up never waits", owNever, true, 3, 1, false},
+      {"a removal's language change never waits", owNever, false, 3, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    WriteLang(L"en.txt", Utf8File(kEnglish));
+    SetLanguageFilesWait(c.Wait);
+    TOplockHolderDouble holder;
+    if (c.AtStartUp) holder.Hold(c.HeldFor, L"en.txt");
+    StartUp();
+    if (!c.AtStartUp) holder.Hold(c.HeldFor, L"en.txt");
+    const bool listed = SetLanguage(1033);
+    EXPECT_EQ(holder.Refused(), c.Refused);
+    EXPECT_EQ(listed, c.Read || !c.AtStartUp);
+    EXPECT_EQ(rs_test_Hello.str(), c.Read ? L"Hello" : L"Привет");
+    EXPECT_EQ(HeldLanguageFiles(), c.Read ? std::vector<std::wstring>{} : InTheFolder({L"en.txt"}));
+    holder.Hold(0);
+    LangTranslator_Finalization();
+    ResetTestStrings();
+  }
+}
+
+// A language file is read only as itself. A link in its place, to a file or a
+// folder, is passed over and named, whether it stood there when the folder
+// was listed or came in its place afterwards; the program speaks its
+// built-in texts instead, and the log says why. Windows opens a link itself
+// and shows its reparse point; Wine opens what a link to a file points at,
+// and names it by its own path, which is how the read tells it there. A
+// plain folder with a language file's name is no language file, and is
+// passed over without a word.
+TEST_F(LangFiles, ALanguageFileThatIsALinkIsPassedOverNamedAndLogged) {
+  TTempFolder elsewhere;
+  WriteTextFile(elsewhere / L"fr.txt", Utf8File(L"!LanguageID=1036\r\nrs_test_Hello=Bonjour\r\n"));
+  WriteTextFile(elsewhere / L"en.txt", Utf8File(L"!LanguageID=1033\r\nrs_test_Hello=Hello from elsewhere\r\n"));
+  ASSERT_TRUE(ForceDirectories(elsewhere / L"target"));
+  WriteLang(L"en.txt", Utf8File(kEnglish));
+  ASSERT_TRUE(ForceDirectories(LocalLangFolder() + L"es.txt"));
+  TFolderLink folderLink(LocalLangFolder() + L"folder.txt", elsewhere / L"target");
+  ASSERT_TRUE(folderLink.Planted());
+  ASSERT_TRUE(PlantFileLink(LocalLangFolder() + L"fr.txt", elsewhere / L"fr.txt"));
+  TScopeExit unlink([] {
+    RemoveFileLink(LocalLangFolder() + L"fr.txt");
+    RemoveFileLink(LocalLangFolder() + L"en.txt");
+  });
+  // The installer's log, open before its first language change.
+  TUnitsRun base(BaseUnits());
+  const std::wstring log = elsewhere / L"install.log";
+  InterfaceCast<IBaseLogger>(TRegisteredInterfaces::Default().GetInterfaceImplementer(IBaseLogger::IID))
+      ->AddWriter(TInterfaceRef<ILogWriter>(new TBaseLogFileWriter(log, L"setup")));
+  const auto warned = [&](const std::wstring& aName) {
+    const std::string line = ToNarrow(LocalLangFolder() + aName) +
+                             ": not read, it is a link, and a language file is read only as itself; the program's "
+                             "built-in texts stand in for it\r\n";
+    const std::string text = ReadTextFile(log);
+    int count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  };
+  const auto skipped = [] {
+    std::vector<std::wstring> links;
+    for (const TSkippedLangFile& file : SkippedLanguageFiles()) {
+      EXPECT_EQ(file.Reason, lsLink) << ToNarrow(file.Path);
+      links.push_back(file.Path);
+    }
+    std::sort(links.begin(), links.end());
+    return links;
+  };
+
+  StartUp();
+  EXPECT_EQ(SortedLanguageIds(), (std::vector<LANGID>{1033}));
+  EXPECT_EQ(skipped(), InTheFolder({L"folder.txt", L"fr.txt"}));
+  EXPECT_TRUE(SetLanguage(1033));
+  EXPECT_EQ(rs_test_Hello.str(), L"Hello");
+  EXPECT_EQ(warned(L"folder.txt"), 1);
+  EXPECT_EQ(warned(L"fr.txt"), 1);
+
+  // The current language's file swapped for a link after the listing.
+  ASSERT_TRUE(DeleteFileW((LocalLangFolder() + L"en.txt").c_str()));
+  ASSERT_TRUE(PlantFileLink(LocalLangFolder() + L"en.txt", elsewhere / L"en.txt"));
+  ResetTestStrings();
+  EXPECT_TRUE(SetLanguage(1033));
+  EXPECT_EQ(rs_test_Hello.str(), L"Привет");
+  EXPECT_EQ(skipped(), InTheFolder({L"en.txt", L"folder.txt", L"fr.txt"}));
+  EXPECT_EQ(warned(L"en.txt"), 1);
+  EXPECT_EQ(warned(L"folder.txt"), 1) << "each file is logged once as met";
+
+  // A removal's run, whose log opens after its language is set, logs them itself.
+  LogSkippedLanguageFiles();
+  EXPECT_EQ(warned(L"en.txt"), 2);
+  EXPECT_EQ(warned(L"folder.txt"), 2);
+  EXPECT_EQ(warned(L"fr.txt"), 2);
+  LangTranslator_Finalization();
+  EXPECT_EQ(ReadTextFile(elsewhere / L"en.txt"),
+            Utf8File(L"!LanguageID=1033\r\nrs_test_Hello=Hello from elsewhere\r\n"));
 }
 
 TEST(LangNotifier, ProcsRunInTheOrderAddedAndLateAdditionsWaitForTheNextChange) {

@@ -21,31 +21,6 @@ constexpr wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-18310
 
 TSettingsOwnerSource GOwnerOf = OwnerOf;
 TSettingsFolderChecked GFolderChecked = nullptr;
-// The system's open in the opener's shape: what it opens or makes takes the
-// access list it inherits.
-TOwnedKernelHandle OpenWithoutWaiting(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess, DWORD aShare,
-                                      TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
-  return OpenInFolderWithoutWaiting(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
-}
-
-TSettingsOpener GOpen = OpenWithoutWaiting;
-
-constexpr TRetryLimits kOneAttempt{1, 0, false};
-
-// Every open of the folder and the file, as TOplockWait says. An open that
-// met a lock has had the system tell its holder to let go; the next try
-// passes once it has. A wait that ran out turns aWait to owNever.
-TOwnedKernelHandle OpenEntry(TOplockWait& aWait, HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
-                             DWORD aShare, TOpenDisposition aDisposition, bool aDirectory, DWORD& aError) {
-  TOwnedKernelHandle handle;
-  const bool ended = Retry(aWait == owBounded ? kSettingsOplockWait : kOneAttempt, [&] {
-    handle = GOpen(aFolder, aName, aAccess, aShare, aDisposition, aDirectory, aError);
-    return handle || aError != kErrorOplockBreakInProgress ? aoDone : aoFailedMayPass;
-  });
-  if (!ended) aWait = owNever;
-  return handle;
-}
-
 // What Everyone's allow entries give it on the folder, on the files in it and
 // on the subfolders in it, generic rights mapped to file rights.
 struct TEveryoneRights {
@@ -169,11 +144,11 @@ TSettingsFolder::TSettingsFolder(bool aMayCreate, TOplockWait aWait) : FWait(aWa
   const TOpenDisposition disposition = aMayCreate ? odOpenIf : odOpen;
   TOwnedKernelHandle folder;
   if (mayChangeAccess)
-    folder = OpenEntry(FWait, parent.Get(), kFolderName, access | WRITE_DAC, share, disposition, true, error);
+    folder = OpenAsWaitSays(FWait, parent.Get(), kFolderName, access | WRITE_DAC, share, disposition, true, error);
   if (!folder && (!mayChangeAccess || error == ERROR_ACCESS_DENIED)) {
     // Without the right to change its permissions the folder still serves.
     mayChangeAccess = false;
-    folder = OpenEntry(FWait, parent.Get(), kFolderName, access, share, disposition, true, error);
+    folder = OpenAsWaitSays(FWait, parent.Get(), kFolderName, access, share, disposition, true, error);
   }
   if (!folder) {
     FError = error;
@@ -221,19 +196,20 @@ void TSettingsFile::Refuse(const std::wstring& aReason) {
 void TSettingsFile::Open() {
   DWORD error = ERROR_SUCCESS;
   // Nobody else writes while the file is read and written back.
-  FFile = OpenEntry(FWait, FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odOpen, false, error);
+  FFile =
+      OpenAsWaitSays(FWait, FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odOpen, false, error);
   FWritable = static_cast<bool>(FFile) || error == ERROR_FILE_NOT_FOUND;
   if (!FFile && error != ERROR_FILE_NOT_FOUND) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     DWORD probeError = ERROR_SUCCESS;
-    if (OpenEntry(FWait, FFolder, kFileName, FILE_READ_ATTRIBUTES, share, odOpen, true, probeError)) {
+    if (OpenAsWaitSays(FWait, FFolder, kFileName, FILE_READ_ATTRIBUTES, share, odOpen, true, probeError)) {
       Refuse(L"is a folder");
       return;
     }
     // Held by another program, or not to be written: still read, and a
     // write says why it cannot be done.
     FError = error;
-    FFile = OpenEntry(FWait, FFolder, kFileName, GENERIC_READ, share, odOpen, false, error);
+    FFile = OpenAsWaitSays(FWait, FFolder, kFileName, GENERIC_READ, share, odOpen, false, error);
     if (!FFile) FReadError = error;
   }
   if (FFile && !IsPlainEntry(FFolder, FFile.Get(), kFileName)) Refuse(L"is a link or one of several names of a file");
@@ -277,8 +253,8 @@ void TSettingsFile::WriteInteger(const std::wstring& aSection, const std::wstrin
   if (!FWritable) RaiseUnableToWrite(FError != ERROR_SUCCESS ? FError : ERROR_ACCESS_DENIED);
   if (!FFile) {
     DWORD error = ERROR_SUCCESS;
-    FFile = OpenEntry(FWait, FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odCreate, false,
-                      error);
+    FFile = OpenAsWaitSays(FWait, FFolder, kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, odCreate,
+                           false, error);
     if (!FFile) RaiseUnableToWrite(error);
     if (!IsPlainEntry(FFolder, FFile.Get(), kFileName)) {
       Refuse(L"is a link or one of several names of a file");
@@ -306,8 +282,4 @@ TSettingsOwnerSource SetSettingsOwnerSource(TSettingsOwnerSource aSource) {
 
 TSettingsFolderChecked SetSettingsFolderChecked(TSettingsFolderChecked aHook) {
   return std::exchange(GFolderChecked, aHook);
-}
-
-TSettingsOpener SetSettingsOpener(TSettingsOpener aOpener) {
-  return std::exchange(GOpen, aOpener ? aOpener : OpenWithoutWaiting);
 }

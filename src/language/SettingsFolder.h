@@ -4,7 +4,8 @@
 // administrators' runs write it too; so nothing is done by path after a
 // check, where a user could have put a link in between. No open here waits
 // inside the system for another program's opportunistic lock; whether the
-// caller waits for its holder to let go, and how long, is TOplockWait's.
+// caller waits for its holder to let go, and how long, is TOplockWait's
+// (OplockWait.h).
 #pragma once
 
 #include <windows.h>
@@ -17,7 +18,7 @@
 #include "Handles.h"
 #include "IniFiles.h"
 #include "OpenInFolder.h"
-#include "Retry.h"
+#include "OplockWait.h"
 
 // The folder's path, ending in "\".
 std::wstring SettingsFolderPath();
@@ -51,20 +52,6 @@ bool IsTrustedSettingsOwner(PSID aOwner);
 // READ_CONTROL and WRITE_DAC), unless its list grants them already. Raises
 // the OS error of a failed call.
 void GrantEveryoneModifyAccess(HANDLE aFolder);
-
-// What an open of the folder or the file does when another program (an
-// indexer, a scanner) holds an opportunistic lock on it. The open never
-// waits inside the system, where the holder may take as long as it pleases:
-// it fails at once, and the system asks the holder to let go. With owBounded
-// (the installer's calls, which a brief lock must not fail) the open is tried
-// again until the holder has let go, within kSettingsOplockWait; with owNever
-// (a removal's start, which waits on no other program) the entry counts as
-// held at once.
-enum TOplockWait { owBounded, owNever };
-// A holder that answers the request lets go within moments; one that keeps
-// its lock for 5 s holds the file. A call waits so at most once: after a
-// wait that ran out, its later opens are tried once each.
-inline constexpr TRetryLimits kSettingsOplockWait{50, 100, false};
 
 // The settings folder, created when missing, opened and held. It is refused
 // (Refusal() says why) when a link or anything but a plain folder stands at
@@ -146,10 +133,3 @@ using TSettingsOwnerSource = std::vector<BYTE> (*)(HANDLE aFolder);
 TSettingsOwnerSource SetSettingsOwnerSource(TSettingsOwnerSource aSource);
 using TSettingsFolderChecked = void (*)(const std::wstring& aFolderPath);
 TSettingsFolderChecked SetSettingsFolderChecked(TSettingsFolderChecked aHook);
-// Wine has no opportunistic locks: tests stand in a lock's holder for the
-// open that every open of the folder and the file goes through
-// (OpenInFolderWithoutWaiting; null puts it back).
-using TSettingsOpener = TOwnedKernelHandle (*)(HANDLE aFolder, std::wstring_view aName, ACCESS_MASK aAccess,
-                                               DWORD aShare, TOpenDisposition aDisposition, bool aDirectory,
-                                               DWORD& aError);
-TSettingsOpener SetSettingsOpener(TSettingsOpener aOpener);

@@ -254,20 +254,36 @@ DWORD SetDeleted(HANDLE aEntry, bool aIgnoreReadOnly, TDeleteForm& aForm) {
   });
 }
 
+// Clears the read-only attribute (one of aAttributes) of the file held by
+// aFile and asks for its delete again; aRefusal is the answer when that is
+// not done. Attributes belong to the file, not to the name: a file with
+// another name, which may lie outside what is being deleted (a hard link to
+// a file elsewhere), keeps its attribute and its refusal, and a file whose
+// delete is still refused gets its attribute back. Either way a file that
+// stays is left as it was.
+DWORD DeleteClearingReadOnly(HANDLE aFile, DWORD aAttributes, DWORD aRefusal, TDeleteForm& aForm) {
+  FILE_STANDARD_INFORMATION standard{};
+  if (Query(aFile, &standard, sizeof(standard), FileStandardInformation) != ERROR_SUCCESS ||
+      standard.NumberOfLinks != 1 || SetAttributes(aFile, aAttributes & ~FILE_ATTRIBUTE_READONLY) != ERROR_SUCCESS)
+    return aRefusal;
+  const DWORD error = SetDeleted(aFile, true, aForm);
+  if (error != ERROR_SUCCESS) SetAttributes(aFile, aAttributes);
+  return error;
+}
+
 }  // namespace
 
-// In the classic form a read-only file refuses the delete. The listing's
-// attributes spare a look in the common case; a refusal looks again, since
-// the attribute may have been set after the listing.
+// In the classic form a read-only file refuses the delete: the listing's
+// attributes spare that try in the common case. A refusal looks again, since
+// the attribute may have been set, or taken off, after the listing.
 DWORD DeleteOpenedFile(HANDLE aFile, DWORD aListedAttributes, TDeleteForm& aForm) {
-  if (aForm.ClassicOnly && (aListedAttributes & FILE_ATTRIBUTE_READONLY))
-    SetAttributes(aFile, aListedAttributes & ~FILE_ATTRIBUTE_READONLY);
-  DWORD error = SetDeleted(aFile, true, aForm);
+  const bool refusalKnown = aForm.ClassicOnly && (aListedAttributes & FILE_ATTRIBUTE_READONLY);
+  const DWORD error = refusalKnown ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : SetDeleted(aFile, true, aForm);
   if (error != ERROR_ACCESS_DENIED) return error;
   DWORD attributes = 0;
-  if (AttributesOf(aFile, attributes) != ERROR_SUCCESS || !(attributes & FILE_ATTRIBUTE_READONLY)) return error;
-  if (SetAttributes(aFile, attributes & ~FILE_ATTRIBUTE_READONLY) != ERROR_SUCCESS) return error;
-  return SetDeleted(aFile, true, aForm);
+  if (AttributesOf(aFile, attributes) != ERROR_SUCCESS) return error;
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return refusalKnown ? SetDeleted(aFile, true, aForm) : error;
+  return DeleteClearingReadOnly(aFile, attributes, error, aForm);
 }
 
 DWORD DeleteOpenedFolder(HANDLE aFolder, TDeleteForm& aForm) { return SetDeleted(aFolder, false, aForm); }

@@ -100,8 +100,12 @@ struct TDeleteForm {
 // Deletes the file held by aFile (opened with DELETE and
 // FILE_WRITE_ATTRIBUTES) as the handle is closed: at once where the volume
 // takes POSIX semantics. A read-only attribute, shown by the listing
-// (aListedAttributes) or set since, does not stand in the way. 0 when the
-// delete is set, else the system's error code.
+// (aListedAttributes) or set since, does not stand in the way, except where
+// the system takes only the classic form and the file has another name: the
+// attribute belongs to the file, whose other name may lie elsewhere, so it is
+// left alone and the delete refused (ERROR_ACCESS_DENIED). A file whose
+// delete is refused keeps its attributes. 0 when the delete is set, else the
+// system's error code.
 DWORD DeleteOpenedFile(HANDLE aFile, DWORD aListedAttributes, TDeleteForm& aForm);
 
 // Removes the folder held by aFolder (opened with DELETE) as the handle is

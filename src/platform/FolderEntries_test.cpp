@@ -7,6 +7,7 @@
 
 #include "Handles.h"
 #include "LongPaths.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -199,5 +200,65 @@ TEST(FolderEntries, AReadOnlyFileGoesAndAReadOnlyFolderStays) {
     if (!systemRemoves) {
       EXPECT_TRUE(GetFileAttributesW((temp / L"ro").c_str()) & RO);
     }
+  }
+}
+
+// Attributes belong to a file, not to one of its names. Where the system
+// takes only the classic delete (Wine, older Windows), a read-only file
+// must lose its mark before it can go: a hard link in the folder to a
+// read-only file elsewhere is left alone rather than take the mark from the
+// file outside, and a file whose delete fails even without its mark (a
+// program running from it) gets the mark back. Where the POSIX form is taken,
+// no mark is touched at all.
+TEST(FolderEntries, AFileThatStaysKeepsItsReadOnlyMarkAndAHardLinkNeverTakesIt) {
+  TTempFolder temp, elsewhere;
+  const DWORD RO = FILE_ATTRIBUTE_READONLY;
+  const auto deleteListed = [&](const std::wstring& aName, TDeleteForm& aForm) {
+    // A folder's handle keeps the mask of its first listing: one handle a listing.
+    TOwnedKernelHandle folder = OpenFolder(temp.Path());
+    EXPECT_TRUE(folder);
+    std::wstring name;
+    const TListedEntry listed = ListedEntry(folder.Get(), aName, name);
+    EXPECT_TRUE(listed.Attributes & RO) << "the listing shows the file's mark";
+    DWORD error = 0;
+    TOwnedKernelHandle file = OpenListedEntry(folder.Get(), listed, DELETE | FILE_WRITE_ATTRIBUTES, error);
+    EXPECT_TRUE(file) << error;
+    return file ? DeleteOpenedFile(file.Get(), listed.Attributes, aForm) : error;
+  };
+  {
+    SCOPED_TRACE("a hard link to a read-only file elsewhere");
+    const std::wstring outside = elsewhere / L"outside.txt";
+    WriteTextFile(outside, "outside");
+    ASSERT_TRUE(SetFileAttributesW(outside.c_str(), RO));
+    ASSERT_TRUE(CreateHardLinkW((temp / L"link.txt").c_str(), outside.c_str(), nullptr)) << GetLastError();
+    TDeleteForm form;
+    const DWORD error = deleteListed(L"link.txt", form);
+    EXPECT_TRUE(GetFileAttributesW(outside.c_str()) & RO) << "the file outside keeps its mark";
+    EXPECT_EQ(ReadTextFile(outside), "outside");
+    if (form.ClassicOnly) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      EXPECT_TRUE(FileExists(temp / L"link.txt"));
+    } else {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
+    }
+  }
+  {
+    SCOPED_TRACE("a read-only program that runs");
+    const std::wstring program = temp / L"running.exe";
+    wchar_t self[MAX_PATH + 1] = {};
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH + 1), 0u);
+    ASSERT_TRUE(CopyFileW(self, program.c_str(), FALSE));
+    ASSERT_TRUE(SetFileAttributesW(program.c_str(), RO));
+    // Started suspended: its file is mapped, and it does nothing.
+    TStartedProcess running = StartProgram(L"\"" + program + L"\"", nullptr, CREATE_SUSPENDED);
+    ASSERT_TRUE(running);
+    TScopeExit end([&] {
+      TerminateProcess(running.Process.Get(), 0);
+      WaitForSingleObject(running.Process.Get(), 10000);
+    });
+    TDeleteForm form;
+    EXPECT_NE(deleteListed(L"running.exe", form), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(FileExists(program));
+    EXPECT_TRUE(GetFileAttributesW(program.c_str()) & RO) << "a file that stays keeps its mark";
   }
 }
