@@ -12,6 +12,7 @@
 #include "common/ProductFixture_test.h"
 #include "common/Product.h"
 #include "ProgramPaths.h"
+#include "LangFile.h"
 #include "StandInServices.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -56,4 +57,30 @@ TEST(LangEncoding, AFileWithoutAMarkReadsTheSameBeforeAndAfterTheCodePageChanges
     EXPECT_EQ(run.WaitForExit(), 1603u);
   }
   CleanProduct();
+}
+
+// A language file that is a link is not read: the removal's log names it, and
+// the run goes on with the files that are files.
+TEST(LangEncoding, ALanguageFileThatIsALinkIsNamedInTheRemovalsLog) {
+  CleanProduct();
+  TTempFolder folder, elsewhere;
+  const std::wstring program = folder.Path() + L"uninstall.exe";
+  ASSERT_TRUE(CopyFileW((TestBinFolder() + L"uninstall.exe").c_str(), program.c_str(), FALSE));
+  WriteTextFile(elsewhere / L"target\\x.txt", "not a language");
+  CreateDirectoryW((folder.Path() + L"uninstall").c_str(), nullptr);
+  const std::wstring linked = folder.Path() + L"uninstall\\linked.txt";
+  TFolderLink link(linked, elsewhere / L"target");
+  ASSERT_TRUE(link.Planted());
+  const std::wstring log = folder.Path() + L"run.log";
+  EXPECT_EQ(RunAndWait(L"\"" + program + L"\" /quiet /log \"" + log + L"\""), 0u);
+  const std::wstring text = DecodeLangText(ReadTextFile(log));
+  EXPECT_NE(text.find(L"\\uninstall\\linked.txt: not read, it is a link"), std::wstring::npos) << ToNarrow(text);
+  EXPECT_TRUE(link.Remove());
+}
+
+// The removal never waits on another program's hold of a language file, from
+// before its language unit first reads the folder (Wine grants no such
+// holds, so the mode the run sets is what is tried).
+TEST(LangEncoding, TheRemovalsRunNeverWaitsOnALanguageFile) {
+  EXPECT_EQ(RunAndWait(L"\"" + TestBinFolder() + L"entry-probe.exe\" /quiet /languagewait"), 0u);
 }

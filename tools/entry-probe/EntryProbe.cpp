@@ -8,7 +8,9 @@
 // seam of SettingsFolder.h: Wine records no other owner); "/raisingsettings"
 // has the look at the settings folder's owner raise an OS error (1338), which
 // no answer of the system does here; "/restart"
-// succeeds with an outcome that only a restart finishes; anything else
+// succeeds with an outcome that only a restart finishes; "/languagewait"
+// fails unless the run reads its language files without ever waiting on
+// another program's hold of one; anything else
 // removes nothing and succeeds. With "/switches" the entry does not run: the
 // exit code says what the program's switch functions read from this command
 // line, 1 for "NoOrvantisLogo" plus 2 for "CheckVersionBeforeInstall".
@@ -20,6 +22,7 @@
 
 #include "run/AdminRights.h"
 #include "run/Entry.h"
+#include "LangTranslator.h"
 #include "SettingsFolder.h"
 #include "SysUtils.h"
 #include "common/uSetupFunc.h"
@@ -35,6 +38,8 @@ TRemovalOutcome FailingRemoval() {
     if (argument.rfind(L"/fail:", 0) == 0) throw Exception(argument.substr(6));
     if (argument.rfind(L"/os:", 0) == 0) RaiseLastOSError(static_cast<DWORD>(std::stoul(argument.substr(4))));
   }
+  if (FindCmdLineSwitch(L"languagewait", L"/") && LanguageFilesWait() != owNever)
+    throw Exception(L"the run may wait on a language file");
   TRemovalOutcome outcome;
   if (FindCmdLineSwitch(L"restart", L"/")) outcome.ServicesDeletedAtRestart.push_back(L"Pavlar82");
   return outcome;

@@ -11,7 +11,6 @@
 #include "DefaultLanguage.h"
 #include "Dialogs.h"
 #include "LangTranslator.h"
-#include "LongPaths.h"
 #include "Removal.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
@@ -129,10 +128,9 @@ std::optional<int> Refusal(const TRunOptions& aOptions, bool aAdministrator, con
   }
   LogRunStart(aAdministrator, aLanguage.Language);
   for (const std::wstring& warning : aLanguage.Warnings) LogStep(llWarning, L"Settings", warning);
-  for (const std::wstring& file : HeldLanguageFiles())
-    LogStep(llWarning, L"Language",
-            OrdinaryPath(file) + L": not read, another program holds it (an opportunistic lock); the program's "
-                                 L"built-in texts stand in for it");
+  // The language files passed over before the log was open: held by another
+  // program, or links.
+  LogSkippedLanguageFiles();
   if (!aAdministrator) return EndWith(kExitNoAdministratorRights, rs_setup_UninstallAdminNeed.str(), title, aOptions);
   return std::nullopt;
 }
@@ -193,6 +191,9 @@ int RunEntry(const std::function<TRemovalOutcome()>& aRemoval) {
   std::optional<TUnitsRun> units;
   int exitCode = kExitFailure;
   try {
+    // The removal never waits on another program's hold of a language file:
+    // said before the language unit reads the folder at its start.
+    SetLanguageFilesWait(owNever);
     units.emplace(ProgramUnits());
     exitCode = RunSteps(options, aRemoval);
   } catch (...) {
