@@ -83,6 +83,8 @@ bool IsTrustedWithFolders(PSID aSid, PSID aAlsoTrusted) {
 // a name in the folder was, or get them.
 constexpr ACCESS_MASK kChangeRights =
     FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+// Those that let an account put another folder where one on a path is.
+constexpr ACCESS_MASK kWayThroughRights = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
 
 // The security identifier at aAt within an entry that ends at aEnd; null when
 // the entry is too short to hold it.
@@ -174,7 +176,8 @@ std::vector<BYTE> RunAccountTrustedWithFolders() {
   return trusted;
 }
 
-std::wstring OtherWhoMayChange(PSID aOwner, const ACL* aList, PSID aAlsoTrusted) {
+std::wstring OtherWhoMayChange(PSID aOwner, const ACL* aList, PSID aAlsoTrusted, TFolderChange aWhat) {
+  const ACCESS_MASK rights = aWhat == fcWayThrough ? kWayThroughRights : kChangeRights;
   const std::wstring everyone = AccountName(WellKnownSid(WinWorldSid).data());
   if (!aList) return everyone;
   // The owner may always rewrite the list.
@@ -187,14 +190,14 @@ std::wstring OtherWhoMayChange(PSID aOwner, const ACL* aList, PSID aAlsoTrusted)
     TGrant grant;
     if (!GrantOf(header, grant)) continue;
     if (grant.Malformed) return everyone;
-    if (!(grant.Rights & kChangeRights)) continue;
+    if (!(grant.Rights & rights)) continue;
     for (PSID account : grant.Accounts)
       if (account && !IsTrustedWithFolders(account, aAlsoTrusted)) return AccountName(account);
   }
   return {};
 }
 
-std::wstring OtherWhoMayChangeFolder(HANDLE aFolder) {
+std::wstring OtherWhoMayChangeFolder(HANDLE aFolder, TFolderChange aWhat) {
   PSID owner = nullptr;
   PACL list = nullptr;
   TOwnedLocalMemory descriptor;
@@ -202,7 +205,7 @@ std::wstring OtherWhoMayChangeFolder(HANDLE aFolder) {
                       nullptr, &list, nullptr, descriptor.Put()) != ERROR_SUCCESS)
     return AccountName(WellKnownSid(WinWorldSid).data());
   std::vector<BYTE> runAccount = RunAccountTrustedWithFolders();
-  return OtherWhoMayChange(owner, list, runAccount.empty() ? nullptr : runAccount.data());
+  return OtherWhoMayChange(owner, list, runAccount.empty() ? nullptr : runAccount.data(), aWhat);
 }
 
 std::wstring AccountName(PSID aSid) {

@@ -34,7 +34,13 @@ bool IsSystemAdministratorsOrUser(PSID aOwner);
 // change its access list or owner. That account's name ("DOMAIN\name" or
 // "S-1-..."); empty when there is none. A list that cannot be read, and a
 // folder with no list at all, count as open to everyone.
-std::wstring OtherWhoMayChangeFolder(HANDLE aFolder);
+//
+// A folder above those entries is judged with aWhat == fcWayThrough: only
+// what lets someone put another folder where the next one down is counts
+// (deleting or renaming what it holds, deleting or renaming it, changing its
+// access list or owner); adding an entry takes no one's place.
+enum TFolderChange { fcEntries, fcWayThrough };
+std::wstring OtherWhoMayChangeFolder(HANDLE aFolder, TFolderChange aWhat = fcEntries);
 // The judge behind it, on an owner and an access list as read (aList null: no
 // list, open to everyone), with aAlsoTrusted (null: nobody) trusted beside the
 // three. Entries only passed on to what is made inside (inherit-only) give
@@ -42,7 +48,7 @@ std::wstring OtherWhoMayChangeFolder(HANDLE aFolder);
 // and are not needed to judge; a conditional entry counts whatever its
 // condition, which may hold for anyone; an entry too short for what its kind
 // holds counts as open to everyone.
-std::wstring OtherWhoMayChange(PSID aOwner, const ACL* aList, PSID aAlsoTrusted);
+std::wstring OtherWhoMayChange(PSID aOwner, const ACL* aList, PSID aAlsoTrusted, TFolderChange aWhat = fcEntries);
 // The user who runs this process where that user is trusted with folders (as
 // a security identifier's bytes), empty where not. Not where an
 // administrator's programs run both elevated and not, as on Windows with

@@ -216,6 +216,40 @@ TEST(FileOwner, WhoMayChangeAFolderIsJudgedByEveryAllowEntryThatAppliesToIt) {
 // becomes the "others" bits, an inherit-only entry and a deny entry leave
 // nothing of themselves, and the owner is always the account it runs as
 // (which owns the Windows folder there, so it is trusted).
+// A folder above the entries is judged by what lets someone put another folder
+// where the next one down is: adding entries takes no one's place, as on a
+// volume's root where every user may make a folder of their own.
+TEST(FileOwner, AFolderOnTheWayIsJudgedByWhoMayReplaceWhatItHolds) {
+  struct TCase {
+    const char* Case;
+    std::wstring Owner;
+    std::vector<TEntry> Entries;
+    std::wstring Who;  // by its "S-1-..." form; empty: nobody
+  };
+  const TCase cases[] = {
+      {"adding files and folders replaces nothing", kAdministrators,
+       TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, kAuthenticatedUsers}}), L""},
+      {"generic write adds only", kAdministrators, TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_WRITE, kUsers}}),
+       L""},
+      {"deleting what it holds", kAdministrators,
+       TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_DELETE_CHILD, kUsers}}), kUsers},
+      {"deleting or renaming it", kAdministrators, TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, 0, DELETE, kUsers}}),
+       kUsers},
+      {"changing its list", kAdministrators, TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, 0, WRITE_DAC, kUsers}}), kUsers},
+      {"full control to Everyone, as Wine shows an open folder", kAdministrators,
+       TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, kInherited, FILE_ALL_ACCESS, kEveryone}}), kEveryone},
+      {"an inherit-only grant gives nobody", kAdministrators,
+       TrustedAnd({{ACCESS_ALLOWED_ACE_TYPE, kInheritOnly, FILE_ALL_ACCESS, kUsers}}), L""},
+      {"an owner outside the trusted accounts", kUsers, kTrustedFullControl, kUsers},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TAccessListDouble list(c.Entries);
+    std::vector<BYTE> owner = Sid(c.Owner);
+    EXPECT_EQ(OtherWhoMayChange(owner.data(), list.List(), nullptr, fcWayThrough), NameOf(c.Who));
+  }
+}
+
 TEST(FileOwner, AccessListsSetOnRealFoldersAreJudgedAsTheSystemKeepsThem) {
   TTempFolder temp;
   const std::wstring trusted = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";

@@ -538,6 +538,43 @@ TEST_F(Unattended, AHeldFileInAFolderOpenToEveryoneIsNotScheduledAndIsNamed) {
   }
 }
 
+// Every folder on the way to what the restart would delete by path is judged:
+// with the folder that holds the product folder open to everyone, a user may
+// rename the product folder away and put a link to a folder of theirs in its
+// place before the restart. A held file is then neither deleted nor
+// scheduled, the message names that folder, and the restart has nothing of
+// the product's to delete.
+TEST_F(Unattended, WithAFolderAboveTheProductFolderOpenToEveryoneNothingIsScheduledByPath) {
+  Install();
+  TScopeExit clean([] { CleanProduct(); });
+  const std::wstring programs = ExcludeTrailingPathDelimiter(GetSpecialFolder(CSIDL_PROGRAM_FILES_OF_PROGRAM));
+  const std::wstring held = ProductFolder() + L"notes.txt";
+  WriteTextFile(held, "a file of the product");
+  std::optional<THeldFile> holder(std::in_place, held);
+  {
+    TFolderOpenedToEveryone open(programs);
+    ASSERT_TRUE(open.Opened());
+    const TWatchedRun run = RunWatched(Uninstaller() + L" /quiet /log " + Quoted(log));
+    EXPECT_EQ(run.ExitCode, 1603u);
+  }
+  EXPECT_TRUE(FileExists(held));
+  for (const std::wstring& pending : PendingDeletions())
+    EXPECT_FALSE(PathIsInFolder(pending, programs)) << "the restart would delete " << ToNarrow(pending);
+  std::vector<TLogLine> refused;
+  for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
+    if (line.Level == L"Error") refused.push_back(line);
+  ASSERT_FALSE(refused.empty());
+  EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
+      << ToNarrow(refused[0].Message);
+  EXPECT_NE(refused[0].Message.find(L" may change the folder " + programs + L", "), std::wstring::npos)
+      << ToNarrow(refused[0].Message);
+  const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
+  ASSERT_FALSE(failure.empty());
+  EXPECT_NE(failure[0].Message.find(held), std::wstring::npos) << ToNarrow(failure[0].Message);
+  EXPECT_NE(failure[0].Message.find(programs), std::wstring::npos) << ToNarrow(failure[0].Message);
+  holder.reset();
+}
+
 // Spellings that the system resolves into the product folder are refused by
 // what the log's opener opened, never by how the path is written; a short
 // name that resolves elsewhere, and any path while no product folder exists,

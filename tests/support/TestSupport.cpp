@@ -378,6 +378,24 @@ bool OpenFolderToEveryone(const std::wstring& aFolder) {
       5000);
 }
 
+TFolderOpenedToEveryone::TFolderOpenedToEveryone(std::wstring aFolder)
+    : FFolder(ExcludeTrailingPathDelimiter(aFolder)) {
+  if (!RunningUnderWine() &&
+      GetNamedSecurityInfoW(FFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &FList,
+                            nullptr, FDescriptor.Put()) != ERROR_SUCCESS)
+    return;
+  FOpened = OpenFolderToEveryone(FFolder);
+}
+
+TFolderOpenedToEveryone::~TFolderOpenedToEveryone() {
+  if (RunningUnderWine()) {
+    StartLinuxProgram(L"/bin/chmod go-w \"" + ToWide(UnixFileName(FFolder)) + L"\"");
+  } else if (FDescriptor) {
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(FFolder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, FList, nullptr);
+  }
+}
+
 bool PlantFolderLink(const std::wstring& aLink, const std::wstring& aTarget) {
   const std::wstring link = ExcludeTrailingPathDelimiter(aLink);
   if (RunningUnderWine()) {

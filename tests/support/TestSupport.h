@@ -124,6 +124,25 @@ bool RemoveFolderLink(const std::wstring& aLink);
 // added to its list. Whether Everyone's entry shows within 5 s.
 bool OpenFolderToEveryone(const std::wstring& aFolder);
 
+// A folder of the machine's own (Program Files, say) opened to everyone for
+// the life of the object, as OpenFolderToEveryone opens it, and closed again
+// after: its access list as it was (Wine: the write bits of its group and of
+// the others taken away again).
+class TFolderOpenedToEveryone {
+public:
+  explicit TFolderOpenedToEveryone(std::wstring aFolder);
+  ~TFolderOpenedToEveryone();
+  TFolderOpenedToEveryone(const TFolderOpenedToEveryone&) = delete;
+  TFolderOpenedToEveryone& operator=(const TFolderOpenedToEveryone&) = delete;
+  bool Opened() const { return FOpened; }
+
+private:
+  std::wstring FFolder;
+  TOwnedLocalMemory FDescriptor;  // the list before, where not under Wine
+  PACL FList = nullptr;
+  bool FOpened = false;
+};
+
 // Plants a symbolic link at aLink (which must not exist) to the file aTarget,
 // the same way; whether it shows within 5 s. RemoveFileLink removes it, never
 // its target.

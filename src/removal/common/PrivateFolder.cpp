@@ -184,6 +184,14 @@ DWORD TPrivateFolder::ScheduleForRestart() {
     FPath.clear();
     return 0;
   }
+  const TOpenFolder way = WhoMayChangeWayTo(FPath);
+  if (way.Open()) {
+    LogStep(llError, L"Restart",
+            OrdinaryPath(FPath) + L"\\: the run's private folder is not scheduled for deletion: " + way.Who +
+                L" may change the folder " + OrdinaryPath(way.Folder) +
+                L", so by the restart the path may lead elsewhere; it stays with what it holds");
+    return ERROR_ACCESS_DENIED;
+  }
   const DWORD error = ScheduleAtRestart(FPath, true);
   if (error == 0)
     LogStep(llInfo, L"Restart", OrdinaryPath(FPath) + L"\\: the run's private folder, deleted with what it holds"

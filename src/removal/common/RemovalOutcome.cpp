@@ -1,6 +1,8 @@
 #include "common/RemovalOutcome.h"
 
+#include "FileOwner.h"
 #include "FolderEntries.h"
+#include "Handles.h"
 #include "SysUtils.h"
 
 bool TRemovalOutcome::Scheduled(const std::wstring& aPath) const {
@@ -30,4 +32,32 @@ DWORD ScheduleAtRestart(const std::wstring& aPath, bool aIsFolder) {
     OpenWithoutLinks(ExtractFilePath(ExcludeTrailingPathDelimiter(aPath)), 0, true, error);
   if (error == kEntryChangedError) return error;
   return MoveFileExW(aPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? ERROR_SUCCESS : GetLastError();
+}
+
+TOpenFolder WhoMayChangeWayTo(const std::wstring& aFolder) {
+  // The folders above, the nearest first, up to the volume's root ("\\?\C:\";
+  // the product lies on a drive, never on a share).
+  std::vector<std::wstring> above;
+  for (std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);;) {
+    const std::wstring parent = ExtractFilePath(folder);
+    if (parent.size() >= folder.size() || parent.size() < 4) break;
+    above.push_back(parent);
+    if (parent.size() >= 2 && parent[parent.size() - 2] == L':') break;
+    folder = ExcludeTrailingPathDelimiter(parent);
+  }
+  for (auto folder = above.rbegin(); folder != above.rend(); ++folder) {
+    // Opened as it stands, a link itself: who may change it is asked of the
+    // folder that is there now.
+    const TOwnedKernelHandle opened(CreateFileW(folder->c_str(), READ_CONTROL,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                                nullptr));
+    std::wstring who = opened ? OtherWhoMayChangeFolder(opened.Get(), fcWayThrough)
+                              : AccountName(WellKnownSid(WinWorldSid).data());
+    if (!who.empty()) {
+      const bool root = folder->size() >= 2 && (*folder)[folder->size() - 2] == L':';
+      return {root ? *folder : ExcludeTrailingPathDelimiter(*folder), std::move(who)};
+    }
+  }
+  return {};
 }

@@ -49,6 +49,21 @@ bool LiesAtOrBelow(const std::wstring& aPath, const std::wstring& aTop);
 // or is a folder on the way to one (which stays while the part does).
 bool AccountedFor(const std::wstring& aPath, const std::vector<std::wstring>& aParts);
 
+// A folder that someone besides the trusted accounts may change, and who.
+struct TOpenFolder {
+  std::wstring Folder;  // extended-length form; empty: none
+  std::wstring Who;     // that someone, by name
+  bool Open() const { return !Who.empty(); }
+};
+
+// The first folder on the way to aFolder (extended-length form), from the
+// volume's root down to the folder that holds it, where someone else may put
+// another folder in the place of the next one down (OtherWhoMayChangeFolder
+// with fcWayThrough). The restart deletes by path, long after the run has
+// looked: below such a folder the path may lead elsewhere by then. One that
+// cannot be judged counts as open to everyone.
+TOpenFolder WhoMayChangeWayTo(const std::wstring& aFolder);
+
 // Schedules aPath (extended-length form) for deletion at the next restart, by
 // its path, as the system account deletes then. Nothing is scheduled where a
 // link stands on the path now: the restart would delete what it leads to. An

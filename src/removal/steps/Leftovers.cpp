@@ -107,12 +107,15 @@ TPathGuard GuardBelow(const TPathGuard& aAbove, HANDLE aFolder, const std::wstri
 // The folder walk opens each folder with this too: its access list is read.
 constexpr ACCESS_MASK kGuardAccess = READ_CONTROL;
 
-// The product folder's own guard. A folder marked for deletion refuses
+// The product folder's own guard, the folders on the way to it first. A
+// folder marked for deletion refuses
 // every open, and nobody can add to it, rename it or change its list any
 // more: once its holder lets go its name is free, and only who may change
 // the folder above could take it. So it is judged by that folder. One that
 // cannot be judged at all counts as open to everyone.
 TPathGuard RootGuard(const std::wstring& aFolder) {
+  const TOpenFolder way = WhoMayChangeWayTo(aFolder);
+  if (way.Open()) return {way.Folder, way.Who};
   DWORD error = ERROR_SUCCESS;
   TOwnedKernelHandle folder = OpenWithoutLinks(aFolder, kGuardAccess, true, error);
   if (folder) return GuardBelow({}, folder.Get(), aFolder);
@@ -135,6 +138,9 @@ public:
 
   void Run(const std::wstring& aFolder) {
     const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+    // The private folder lies beside the product folder: the way to both is one.
+    const TOpenFolder way = WhoMayChangeWayTo(folder);
+    FWay = {way.Folder, way.Who};
     DWORD error = ERROR_SUCCESS;
     const TOwnedKernelHandle root =
         OpenWithoutLinks(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | kGuardAccess, true, error);
@@ -143,7 +149,7 @@ public:
         TakeOffFolder(folder, error, RootGuard(folder));
       return;
     }
-    FGuards.push_back(GuardBelow({}, root.Get(), folder));
+    FGuards.push_back(GuardBelow(FWay, root.Get(), folder));
     WalkFolderTree(
         root.Get(), folder + L"\\", kGuardAccess,
         [this](const std::wstring& aPath, HANDLE aFolder, const TListedEntry& aEntry, HANDLE aEntered) {
@@ -242,9 +248,10 @@ private:
     if (file) leftover.MovedTo = FPrivateFolder.MoveIn(file.Get(), aPath, moveError);
     file.Reset();
     leftover.MoveError = moveError;
-    // What moved lies in the run's private folder, whose path nobody else can change.
+    // What moved lies in the run's private folder, which nobody else can
+    // change: only the way to it is judged.
     if (!ScheduleGuarded(leftover.MovedTo.empty() ? aPath : leftover.MovedTo, false,
-                         leftover.MovedTo.empty() ? FGuards.back() : TPathGuard{}))
+                         leftover.MovedTo.empty() ? FGuards.back() : FWay))
       return;
     Record(std::move(leftover));
   }
@@ -276,6 +283,8 @@ private:
   std::vector<std::wstring> FKeep;
   TPrivateFolder& FPrivateFolder;
   TRemovalOutcome& FOutcome;
+  // Who may change the way to the product folder and the private folder.
+  TPathGuard FWay;
   // The guard of each folder on the walk's current branch, the product folder first.
   std::vector<TPathGuard> FGuards;
   TDeleteForm FDeleteForm;

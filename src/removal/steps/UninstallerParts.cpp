@@ -10,6 +10,7 @@
 #include "Retry.h"
 #include "SysUtils.h"
 #include "common/RunLog.h"
+#include "common/uSetupFunc.h"
 #include "steps/Leftovers.h"
 
 namespace {
@@ -28,9 +29,10 @@ void LogUninstallerPart(const std::wstring& aPart, const std::wstring& aMovedTo,
     LogStep(llInfo, L"Uninstaller", OrdinaryPath(aPart) + L": moved to " + OrdinaryPath(aMovedTo));
 }
 
-// Moves the program's file into the private folder and schedules it there;
-// false when the system refuses the move.
-bool MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
+// Moves the program's file into the private folder and schedules it there,
+// where nobody else may change the way to it; returns the refusal, in the
+// run's words, where someone may (the file then waits there unscheduled).
+std::wstring MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
   std::wstring movedTo;
   DWORD error = 0;
   Retry(kProgramMoveRetries, [&] {
@@ -41,9 +43,16 @@ bool MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
     return movedTo.empty() && error == ERROR_SHARING_VIOLATION ? aoFailedMayPass : aoDone;
   });
   LogUninstallerPart(aProgram, movedTo, error);
-  if (movedTo.empty()) return false;
-  ScheduleTreeForRestart(movedTo);
-  return true;
+  if (movedTo.empty()) return {};
+  const TOpenFolder way = WhoMayChangeWayTo(movedTo);
+  if (!way.Open()) {
+    ScheduleTreeForRestart(movedTo);
+    return {};
+  }
+  LogStep(llError, L"Restart",
+          OrdinaryPath(movedTo) + L": not scheduled for the restart: " + way.Who + L" may change the folder " +
+              OrdinaryPath(way.Folder) + L", so by the restart the path may lead elsewhere; it stays");
+  return Format(rs_err_FileNotScheduled.c_str(), {OrdinaryPath(movedTo), way.Who, OrdinaryPath(way.Folder)});
 }
 
 // A program file that cannot move is found by the leftovers' look, like the
@@ -52,8 +61,9 @@ bool MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolder) {
 std::wstring TakeOffUninstaller(TRemovalRun& aRun) {
   const TUninstallerParts& parts = aRun.Product.Uninstaller;
   if (parts.Empty()) return {};
-  MoveOut(parts.Program, aRun.PrivateFolder);
+  const std::wstring refused = MoveOut(parts.Program, aRun.PrivateFolder);
   TakeOffLeftovers(aRun.Product.Folder, {}, aRun.PrivateFolder, aRun.Outcome);
+  if (!refused.empty()) throw Exception(refused);
   return {};
 }
 
