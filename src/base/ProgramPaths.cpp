@@ -11,6 +11,7 @@
 namespace {
 
 TModuleFileNameSource GModuleFileName = GetModuleFileNameW;
+TSpecialFolderSource GSpecialFolder = SHGetSpecialFolderPathW;
 
 // Whether aPath names a place by itself: "X:\..." or "\\server\share...". A
 // path without its drive, or relative to the current folder, would name
@@ -26,7 +27,7 @@ bool IsFullPath(const std::wstring& aPath) {
 std::wstring SpecialFolderOrEmpty(WORD aCSIDL, DWORD& aError) {
   wchar_t buffer[MAX_PATH + 1] = {};
   SetLastError(ERROR_SUCCESS);
-  if (!SHGetSpecialFolderPathW(nullptr, buffer, aCSIDL, TRUE) || !buffer[0]) {
+  if (!GSpecialFolder(nullptr, buffer, aCSIDL, TRUE) || !buffer[0]) {
     // The shell does not always say why; a folder it cannot give is not there.
     aError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_PATH_NOT_FOUND;
     return {};
@@ -68,6 +69,10 @@ std::wstring GetProgramName(bool aNameOnly) {
 
 TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource) {
   return std::exchange(GModuleFileName, aSource ? aSource : GetModuleFileNameW);
+}
+
+TSpecialFolderSource SetSpecialFolderSource(TSpecialFolderSource aSource) {
+  return std::exchange(GSpecialFolder, aSource ? aSource : SHGetSpecialFolderPathW);
 }
 
 std::wstring GetProgramPath() { return IncludeTrailingPathDelimiter(ExtractFilePath(GetProgramName())); }

@@ -28,6 +28,14 @@ std::wstring GetProgramPath();
 // whose path is longer than MAX_PATH, which Windows can, so tests of longer
 // paths put a double here. Returns the source it replaces.
 TModuleFileNameSource SetModuleFileNameSource(TModuleFileNameSource aSource);
+// How the shell answers for a special folder (SHGetSpecialFolderPathW's form).
+using TSpecialFolderSource = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
+// Test double seam: where the special folders are asked for (the shell's
+// SHGetSpecialFolderPathW; null puts it back). A folder registered without
+// its drive makes Wine's shell create what it names on the current drive, so
+// tests of answers that are no full path put a double here. Returns the
+// source it replaces.
+TSpecialFolderSource SetSpecialFolderSource(TSpecialFolderSource aSource);
 void GetOSVersionInfo(OSVERSIONINFOW& aInfo);
 // Kept for the installer, which shares this library; the removal program runs
 // on Windows Vista and later only and asks neither.

@@ -118,6 +118,60 @@ TEST(ProgramPaths, AFolderThatMustBeTheRealOneRaisesWhyTheShellCannotGiveIt) {
 
 namespace {
 
+// Test double of the shell's answer: My Music is whatever the row says, any
+// other folder is the shell's own. A path without its drive cannot be had
+// from the shell for real: registered, Wine's shell creates what it names on
+// the current drive, outside any sandbox.
+std::wstring GMusicAnswer;
+BOOL WINAPI ShellAnswerDouble(HWND aOwner, LPWSTR aBuffer, int aCSIDL, BOOL aCreate) {
+  if (aCSIDL != CSIDL_MYMUSIC) return SHGetSpecialFolderPathW(aOwner, aBuffer, aCSIDL, aCreate);
+  GMusicAnswer.copy(aBuffer, MAX_PATH);
+  aBuffer[std::min<size_t>(GMusicAnswer.size(), MAX_PATH)] = L'\0';
+  return TRUE;
+}
+
+}  // namespace
+
+// Only a path that names its place by itself is taken from the shell; one
+// without its drive, or relative to a drive's current folder, would name
+// whatever lies there when it is used. Refused, it is replaced by the user's
+// application data, or raised where nothing may take its place.
+TEST(ProgramPaths, OnlyAFullPathIsTakenFromTheShell) {
+  const std::wstring appData = IncludeTrailingPathDelimiter(Environment(L"APPDATA"));
+  ASSERT_GT(appData.size(), 1u);
+  struct TCase {
+    const wchar_t* Answer;
+    bool Taken;
+  };
+  const TCase cases[] = {
+      {L"C:x", false},   // relative to the drive's current folder
+      {L"C:", false},    // the drive's current folder
+      {L"\\x", false},   // on the current drive
+      {L"x", false},     // in the current folder
+      {L"C:\\x", true},
+      {L"c:\\x", true},
+      {L"\\\\srv\\share", true},
+  };
+  SetSpecialFolderSource(ShellAnswerDouble);
+  TScopeExit restore([] { SetSpecialFolderSource(nullptr); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToNarrow(c.Answer));
+    GMusicAnswer = c.Answer;
+    const std::wstring taken = std::wstring(c.Answer) + L"\\";
+    EXPECT_EQ(GetSpecialFolder(CSIDL_MYMUSIC), c.Taken ? taken : appData);
+    try {
+      const std::wstring folder = GetSpecialFolderOrRaise(CSIDL_MYMUSIC);
+      EXPECT_TRUE(c.Taken) << "taken as a full path";
+      EXPECT_EQ(folder, taken);
+    } catch (const EOSError& e) {
+      EXPECT_FALSE(c.Taken) << "refused: error " << e.ErrorCode();
+      EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    }
+  }
+}
+
+namespace {
+
 struct TProbeReport {
   std::wstring Name, NameOnly, Path, Version;
   bool VistaOrLater = false;

@@ -24,7 +24,7 @@ struct TJob {
 // The test double seam's state; read under its lock by each call.
 SRWLOCK GStandInLock = SRWLOCK_INIT;
 std::function<void()> GStandIn;
-DWORD GStandInLimitMs = 0;
+std::optional<DWORD> GStandInLimitMs;
 
 // One worker thread, handed one job at a time. The thread keeps its own
 // reference, so a worker left behind with a call that never came back stays
@@ -113,7 +113,7 @@ DWORD CallWithinLimit(const std::function<DWORD()>& aCall, DWORD aLimitMs) {
   auto job = std::make_shared<TJob>();
   AcquireSRWLockShared(&GStandInLock);
   std::function<void()> standIn = GStandIn;
-  if (standIn) aLimitMs = GStandInLimitMs;
+  if (standIn && GStandInLimitMs) aLimitMs = *GStandInLimitMs;
   ReleaseSRWLockShared(&GStandInLock);
   if (standIn) {
     job->Call = [standIn, aCall, raw = job.get()] {
@@ -151,7 +151,7 @@ DWORD CallWithinLimit(const std::function<DWORD()>& aCall, DWORD aLimitMs) {
   return kBoundedCallHeldError;
 }
 
-void SetBoundedCallStandIn(std::function<void()> aStandIn, DWORD aLimitMs) {
+void SetBoundedCallStandIn(std::function<void()> aStandIn, std::optional<DWORD> aLimitMs) {
   AcquireSRWLockExclusive(&GStandInLock);
   GStandIn = std::move(aStandIn);
   GStandInLimitMs = aLimitMs;

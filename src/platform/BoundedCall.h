@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 
 #include "OpenInFolder.h"
 
@@ -36,7 +37,9 @@ DWORD CallWithinLimit(const std::function<DWORD()>& aCall, DWORD aLimitMs = kBou
 
 // Test double seam (Wine has no oplocks): aStandIn, when set, runs on the
 // worker before every bounded call, standing for a call that the system holds
-// up (a test makes it wait on something it controls), and aLimitMs replaces
-// every caller's limit. Unset with an empty function. Returns nothing; the
-// seam is the process's, for tests that hold it for their own length.
-void SetBoundedCallStandIn(std::function<void()> aStandIn, DWORD aLimitMs);
+// up (a test makes it wait on something it controls). aLimitMs, when given,
+// replaces every caller's limit; without it each call keeps its own, so that
+// the default limit itself can be tried. Unset with an empty function.
+// Returns nothing; the seam is the process's, for tests that hold it for
+// their own length.
+void SetBoundedCallStandIn(std::function<void()> aStandIn, std::optional<DWORD> aLimitMs = std::nullopt);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "FolderEntries.h"
@@ -42,8 +43,10 @@ private:
 // Sets the seam's stand-in for the life of the object.
 class TStandInScope {
 public:
-  TStandInScope(std::function<void()> aStandIn, DWORD aLimitMs) { SetBoundedCallStandIn(std::move(aStandIn), aLimitMs); }
-  ~TStandInScope() { SetBoundedCallStandIn({}, 0); }
+  TStandInScope(std::function<void()> aStandIn, std::optional<DWORD> aLimitMs) {
+    SetBoundedCallStandIn(std::move(aStandIn), aLimitMs);
+  }
+  ~TStandInScope() { SetBoundedCallStandIn({}); }
 };
 
 }  // namespace
@@ -55,6 +58,20 @@ TEST(BoundedCall, ACallWithinItsLimitGivesItsOwnResult) {
   // The worker runs the call, not the caller's thread.
   const DWORD caller = GetCurrentThreadId();
   EXPECT_EQ(CallWithinLimit([caller] { return GetCurrentThreadId() == caller ? 1u : 0u; }), 0u);
+}
+
+// A caller that names no limit gets the one the removal's deletes and renames
+// rely on: long enough for any file system, short enough that an owner who
+// never answers costs the run seconds, not minutes. The stand-in keeps the
+// caller's limit; the window around five seconds is for the machine's load.
+TEST(BoundedCall, ACallOnTheDefaultLimitCountsAsHeldAfterFiveSeconds) {
+  auto stalled = std::make_shared<TStalledCallDouble>();
+  TStandInScope standIn([stalled] { stalled->Wait(); }, std::nullopt);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CallWithinLimit([] { return DWORD{ERROR_SUCCESS}; }), kBoundedCallHeldError);
+  const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(taken.count(), 4500) << "held before the default limit";
+  EXPECT_LE(taken.count(), 6000) << "held only well after the default limit";
 }
 
 // The stalled call's I/O is cancelled once the limit passes, and the call

@@ -10,7 +10,7 @@
 
 struct TStartedProcess {
   TOwnedKernelHandle Process;  // none for a Linux program started under Wine
-  TOwnedKernelHandle Thread;
+  TOwnedKernelHandle Thread;   // for a Linux program under Wine not a handle at all: let go, never closed
   DWORD ProcessId = 0;
   bool Started = false;
   explicit operator bool() const { return Started; }

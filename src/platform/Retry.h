@@ -25,3 +25,11 @@ struct TRetryLimits {
 // were failures (no call at all for a limit of 0); true when it ended with
 // aoDone.
 bool Retry(const TRetryLimits& aLimits, const std::function<TAttemptOutcome()>& aAttempt);
+
+// How Retry pauses: the system's Sleep unless a test replaces it.
+using TRetryPause = VOID(WINAPI*)(DWORD aMs);
+// Test double seam: where Retry takes its pauses (null puts the system's
+// Sleep back), so that a test sees which pauses were asked for, and how long,
+// without timing them on a machine that may be loaded. Returns the pause it
+// replaces.
+TRetryPause SetRetryPause(TRetryPause aPause);

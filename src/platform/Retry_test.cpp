@@ -3,44 +3,69 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+namespace {
+
+// Test double of the pause: the loop's attempts and pauses, in order, as
+// letters ('a' an attempt, 'p' a pause), and the length of each pause asked
+// for. Nothing waits, so no machine's load changes what a row sees.
+std::string GSteps;
+std::vector<DWORD> GPausesAskedMs;
+
+VOID WINAPI RecordedPauseDouble(DWORD aMs) {
+  GSteps += 'p';
+  GPausesAskedMs.push_back(aMs);
+}
+
+class TRecordedPauseScope {
+public:
+  TRecordedPauseScope() {
+    GSteps.clear();
+    GPausesAskedMs.clear();
+    FSaved = SetRetryPause(RecordedPauseDouble);
+  }
+  ~TRecordedPauseScope() { SetRetryPause(FSaved); }
+  TRecordedPauseScope(const TRecordedPauseScope&) = delete;
+  TRecordedPauseScope& operator=(const TRecordedPauseScope&) = delete;
+
+private:
+  TRetryPause FSaved;
+};
+
+}  // namespace
+
 // Each row plays a script of answers (the last one repeats) against limits,
-// and counts the calls the loop makes and the pauses it takes.
+// and reads the order of the attempts and of the pauses the loop asked for.
 TEST(Retry, CountsFailuresOnlyAndPausesWhereAsked) {
   struct TCase {
     const char* Name;
     TRetryLimits Limits;
     std::vector<TAttemptOutcome> Script;
-    int Calls;
+    const char* Steps;  // 'a' an attempt, 'p' a pause
     bool Done;
-    int Pauses;
   };
   const TCase cases[] = {
-      {"done at once", {3, 1000, false}, {aoDone}, 1, true, 0},
-      {"done after two failures", {3, 40, false}, {aoFailedMayPass, aoFailedMayPass, aoDone}, 3, true, 2},
-      {"repeats are not counted", {2, 40, false}, {aoRepeat, aoRepeat, aoRepeat, aoFailedMayPass}, 5, false, 1},
-      {"no pause after the last failure", {3, 40, false}, {aoFailedMayPass}, 3, false, 2},
-      {"a pause after the last failure", {3, 40, true}, {aoFailedMayPass}, 3, false, 3},
-      {"failures waiting cannot clear take no pause", {3, 1000, true}, {aoFailed}, 3, false, 0},
-      {"a limit of 0 makes no call", {0, 1000, true}, {aoFailedMayPass}, 0, false, 0},
+      {"done at once", {3, 1000, false}, {aoDone}, "a", true},
+      {"done after two failures", {3, 40, false}, {aoFailedMayPass, aoFailedMayPass, aoDone}, "apapa", true},
+      {"repeats are not counted", {2, 70, false}, {aoRepeat, aoRepeat, aoRepeat, aoFailedMayPass}, "aaaapa", false},
+      {"no pause after the last failure", {3, 40, false}, {aoFailedMayPass}, "apapa", false},
+      {"a pause after the last failure", {3, 25, true}, {aoFailedMayPass}, "apapap", false},
+      {"failures waiting cannot clear take no pause", {3, 1000, true}, {aoFailed}, "aaa", false},
+      {"both kinds of failure count", {3, 60, false}, {aoFailed, aoFailedMayPass, aoFailed, aoDone}, "aapa", false},
+      {"a limit of 0 makes no call", {0, 1000, true}, {aoFailedMayPass}, "", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    int calls = 0;
-    const ULONGLONG start = GetTickCount64();
+    TRecordedPauseScope pauses;
+    size_t calls = 0;
     const bool done = Retry(c.Limits, [&] {
-      const size_t at = static_cast<size_t>(calls++);
-      return c.Script[std::min(at, c.Script.size() - 1)];
+      GSteps += 'a';
+      return c.Script[std::min(calls++, c.Script.size() - 1)];
     });
-    const ULONGLONG taken = GetTickCount64() - start;
-    EXPECT_EQ(calls, c.Calls);
+    EXPECT_EQ(GSteps, c.Steps);
     EXPECT_EQ(done, c.Done);
-    // Only a floor: a loaded machine may take longer, never shorter. The
-    // tick count steps in about 16 ms, hence the margin.
-    EXPECT_GE(taken + 16, static_cast<ULONGLONG>(c.Pauses) * c.Limits.PauseMs);
-    if (c.Pauses == 0) {
-      EXPECT_LT(taken, c.Limits.PauseMs) << "no pause";
-    }
+    for (DWORD asked : GPausesAskedMs) EXPECT_EQ(asked, c.Limits.PauseMs) << "the pause asked for";
   }
 }

@@ -203,7 +203,15 @@ std::string UnixFileName(const std::wstring& aPath) {
 
 // Starts a Linux program under Wine. Wine hands back no process handle for it,
 // so the caller watches for the program's effect instead of waiting on it.
-void StartLinuxProgram(const std::wstring& aCommandLine) { StartProgram(aCommandLine); }
+// Nor is the thread handle it hands back one: Wine 8 reports success with
+// whatever value lay on its stack, and that can be a handle of ours. Once it
+// was our standard output's, and closing it silenced the console for the
+// rest of the run, failures included. So neither is closed.
+void StartLinuxProgram(const std::wstring& aCommandLine) {
+  TStartedProcess started = StartProgram(aCommandLine);
+  started.Process.Release();
+  started.Thread.Release();
+}
 
 bool IsFolderLink(const std::wstring& aPath) {
   DWORD attributes = GetFileAttributesW(ExcludeTrailingPathDelimiter(aPath).c_str());
