@@ -395,8 +395,12 @@ TEST(Forms, AProgressBarFillsItsShareAndSaysItsFigures) {
     TFormSnapshot shot(*form);
     EXPECT_EQ(shot.Pixel(50, 70), kFrameGrey);
     EXPECT_EQ(shot.Pixel(151, 77), kFrameGrey);
-    if (c.Filled > 0) EXPECT_TRUE(shot.AllOf(kBar, {51, 71, 51 + c.Filled, 77})) << ToNarrow(c.Text);
-    if (c.Filled < 100) EXPECT_FALSE(shot.Contains(kBar, {51 + c.Filled, 71, 151, 77})) << ToNarrow(c.Text);
+    if (c.Filled > 0) {
+      EXPECT_TRUE(shot.AllOf(kBar, {51, 71, 51 + c.Filled, 77})) << ToNarrow(c.Text);
+    }
+    if (c.Filled < 100) {
+      EXPECT_FALSE(shot.Contains(kBar, {51 + c.Filled, 71, 151, 77})) << ToNarrow(c.Text);
+    }
   }
 }
 

@@ -266,7 +266,9 @@ TEST_F(Removal, TheUninstallerTakesItselfOffOnlyAfter0Or3010) {
     EXPECT_EQ(FileExists(ProductFolder() + L"uninstall\\English.txt"), !succeeded);
     EXPECT_EQ(PrivateFolders().size(), succeeded ? 1u : 0u);
     EXPECT_EQ(PrivateFolderDeletionsPending().size(), succeeded ? 2u : 0u);
-    if (!succeeded) EXPECT_TRUE(ProductDeletionsPending().empty());
+    if (!succeeded) {
+      EXPECT_TRUE(ProductDeletionsPending().empty());
+    }
   }
 }
 
