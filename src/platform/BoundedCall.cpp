@@ -131,9 +131,9 @@ DWORD CallWithinLimit(const std::function<DWORD()>& aCall, DWORD aLimitMs) {
   } release;
   std::shared_ptr<TWorker>& worker = GWorker;
   if (!worker) worker = TWorker::Start();
-  // A system that cannot start a thread gets the call unbounded rather than
-  // not at all.
-  if (!worker) return aCall();
+  // Never a call without its bound: where no thread can be started to run
+  // it, the entry counts as held, as one past its limit does.
+  if (!worker) return kBoundedCallHeldError;
   worker->Post(job);
   if (worker->Await(*job, aLimitMs)) return job->Result;
 

@@ -29,6 +29,8 @@ inline constexpr DWORD kBoundedCallLimitMs = 5000;
 // the worker's synchronous I/O is cancelled and kBoundedCallHeldError is
 // returned; the call is then abandoned, and a worker that still does not
 // come back is left to end on its own, the next call getting a fresh one.
+// Where no worker thread can be started, aCall is not run at all and
+// kBoundedCallHeldError is returned.
 //
 // aCall must own what it uses but for a handle its caller keeps open: it may
 // outlive the call to this function. A call that had not yet started when the
