@@ -383,7 +383,7 @@ private:
     if (file)
       error = DeleteOpenedFile(file.Get(), aEntry.Attributes, FDeleteForm);
     else if (!StillThere(error) && !IsEntryGone(error))
-      throw EOSError(Format(s_err_ListedFileNotOpened.c_str(), {CallerPath(aFileName)}), error);
+      throw EOSError(Format(s_err_ListedFileNotOpened.c_str(), {OrdinaryPath(CallerPath(aFileName))}), error);
     file.Reset();  // the file goes as its handle closes
     Record(error, aFileName, false);
   }

@@ -95,8 +95,9 @@ struct TFolderTreeOutcome {
 //
 // Raises EOSError only when a listed file that a move or a delete reaches
 // can be opened neither as itself nor found gone, held or changed (no path
-// names it: a name the system refuses); its message names the file, in the
-// form the caller gave the folder, and the system's reason. The run stops
+// names it: a name the system refuses). Its message names the file below
+// the folder as the caller gave it, written as a person writes a path
+// (without a "\\?\" prefix), and gives the system's reason. The run stops
 // there and no folder is removed. Every other failure (a copy, a folder that
 // cannot be made, a file or folder that cannot be removed) is passed over. A
 // missing ASource does nothing, and so does an empty one. AOutcome, when

@@ -295,44 +295,48 @@ TEST(FolderTree, AnEmptySourceDoesNothing) {
 // Under Wine a folder search lists a Linux file named "bad*name" as it stands,
 // but no Windows path can reach it (the name is not a valid one): it stands for
 // a file that is there and that the system cannot reach. The message names it
-// as the caller spelt the folder, and gives the system's reason.
+// below the folder as the caller spelt it, as a person writes a path (a caller
+// that gives the "\\?\" form sees it without), and gives the system's reason.
 TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteNamingItWithTheOSError) {
-  TTempFolder temp;
-  std::wstring root = temp / L"tree\\";
-  Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
-  TLinuxFile unreachable(root, "bad*name");
-  ASSERT_EQ(Attributes(L"\\\\?\\" + root + L"bad*name"), INVALID_FILE_ATTRIBUTES);
-  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
-  // The order the routine will meet the files in.
-  std::vector<std::wstring> listed;
-  WIN32_FIND_DATAW data;
-  {
-    TOwnedFindHandle find(FindFirstFileW((root + L"*").c_str(), &data));
-    do
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(data.cFileName);
-    while (FindNextFileW(find.Get(), &data));
-  }
-  ASSERT_EQ(listed.size(), 5u);
+  for (bool longForm : {false, true}) {
+    SCOPED_TRACE(longForm ? "the folder given in the long form" : "the folder given as a person writes it");
+    TTempFolder temp;
+    std::wstring root = temp / L"tree\\";
+    Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
+    TLinuxFile unreachable(root, "bad*name");
+    ASSERT_EQ(Attributes(L"\\\\?\\" + root + L"bad*name"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    // The order the routine will meet the files in.
+    std::vector<std::wstring> listed;
+    WIN32_FIND_DATAW data;
+    {
+      TOwnedFindHandle find(FindFirstFileW((root + L"*").c_str(), &data));
+      do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(data.cFileName);
+      while (FindNextFileW(find.Get(), &data));
+    }
+    ASSERT_EQ(listed.size(), 5u);
 
-  try {
-    ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback);
-    ADD_FAILURE() << "no error";
-  } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_INVALID_NAME));
-    EXPECT_EQ(e.Message(), L"Файл " + root + L"bad*name есть в списке своей папки, но открыть его для удаления не "
-                           L"удалось.\r\nSystem Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME));
-    EXPECT_FALSE(SysErrorMessage(ERROR_INVALID_NAME).empty());
-  }
+    try {
+      ProcessFolderTree(longForm ? ExtendedLengthPath(root) : root, L"", L"*.*", ftaDelete, true, true, NoCallback);
+      ADD_FAILURE() << "no error";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_INVALID_NAME));
+      EXPECT_EQ(e.Message(), L"Файл " + root + L"bad*name есть в списке своей папки, но открыть его для удаления не "
+                             L"удалось.\r\nSystem Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME));
+      EXPECT_FALSE(SysErrorMessage(ERROR_INVALID_NAME).empty());
+    }
 
-  // Files before it are gone, the ones after it were not reached, and no folder
-  // was removed: the empty one is still there.
-  TTree expected = {L"sub\\", L"bad*name"};
-  bool reached = false;
-  for (const std::wstring& file : listed) {
-    if (file == L"bad*name") reached = true;
-    else if (reached) expected.insert(file);
+    // Files before it are gone, the ones after it were not reached, and no
+    // folder was removed: the empty one is still there.
+    TTree expected = {L"sub\\", L"bad*name"};
+    bool reached = false;
+    for (const std::wstring& file : listed) {
+      if (file == L"bad*name") reached = true;
+      else if (reached) expected.insert(file);
+    }
+    EXPECT_TREE(root, expected);
   }
-  EXPECT_TREE(root, expected);
 }
 
 TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
