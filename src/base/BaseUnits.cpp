@@ -4,6 +4,7 @@
 #include "BaseInterfaces.h"
 #include "BaseLog.h"
 #include "BaseLogger.h"
+#include "FolderTree.h"
 #include "uCRC.h"
 #include "uConstAndTypes.h"
 #include "uErrors.h"
@@ -24,6 +25,7 @@ std::span<const TUnit> BaseUnits() {
       {"uModuleInfoImpl", uModuleInfoImpl_Initialization, nullptr},
       {"BaseLogger", BaseLogger_Initialization, BaseLogger_Finalization},
       {"BaseLog", BaseLog_Initialization, nullptr},
+      {"FolderTree", FolderTree_Initialization, nullptr},
   };
   return units;
 }

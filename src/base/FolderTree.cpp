@@ -12,6 +12,10 @@
 #include "LongPaths.h"
 #include "SysUtils.h"
 
+TResourceString s_err_ListedFileNotOpened{L"Файл %s есть в списке своей папки, но открыть его для удаления не удалось."};
+
+void FolderTree_Initialization() { REGISTER_RESOURCE_STRINGS(s_err_ListedFileNotOpened); }
+
 namespace {
 
 bool IsFolder(DWORD aAttributes) { return aAttributes & FILE_ATTRIBUTE_DIRECTORY; }
@@ -155,7 +159,7 @@ public:
 
   void Run(TFolderTreeAction aAction) {
     if (aAction != ftaCopy && aAction != ftaMove && aAction != ftaDelete) return;
-    ProcessFiles(aAction);
+    if (!ProcessFiles(aAction)) return;
     if (aAction == ftaCopy) return;
     // Best effort: a folder that still holds something stays.
     RemoveFolders();
@@ -198,11 +202,12 @@ private:
     FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetId);
   }
 
-  // The first walk: each file, as its folder's listing delivers it.
-  void ProcessFiles(TFolderTreeAction aAction) {
+  // The first walk: each file, as its folder's listing delivers it. False
+  // when there is no source to walk: it is missing, so nothing is to be done.
+  bool ProcessFiles(TFolderTreeAction aAction) {
     DWORD error = ERROR_SUCCESS;
     const TOwnedKernelHandle root = OpenStartFolder(FSource, error);
-    if (!root) return;
+    if (!root) return !IsEntryGone(error);
     TVolumeFileId source;
     FSourceVolumeKnown = VolumeFileIdOf(root.Get(), source);
     FSourceVolume = source.Volume;
@@ -215,6 +220,9 @@ private:
           if (IsFolder(aEntry.Attributes)) {
             if (!FRecursive || !MayEnter(aEntry.Attributes)) return subfolder;
             subfolder = OpenListedFolder(aFolder, aEntry, false, error);
+            // A folder gone before the delete reached it is not met again:
+            // the second walk lists what is there.
+            if (!subfolder && aAction == ftaDelete && IsEntryGone(error)) Record(error, aPath, true);
             if (subfolder && aAction != ftaDelete && IsTarget(aEntry, subfolder.Get())) subfolder.Reset();
             if (subfolder) FTargetFolders.push_back(tfUnknown);
             return subfolder;
@@ -224,6 +232,7 @@ private:
         },
         [&](const std::wstring&, TOwnedKernelHandle, HANDLE, const TListedEntry&) { FTargetFolders.pop_back(); },
         [this](const std::wstring& aFolder) { Listed(aFolder); });
+    return true;
   }
 
   void ProcessFile(TFolderTreeAction aAction, const std::wstring& aFile, HANDLE aFolder, const TListedEntry& aEntry) {
@@ -252,13 +261,13 @@ private:
     TOwnedKernelHandle itself = OpenStartFolderItself(FSource, error);
     if (itself && DeleteOpenedFolder(itself.Get(), FDeleteForm) == ERROR_SUCCESS) {
       itself.Reset();  // the folder goes as its handle closes
-      Record(ERROR_SUCCESS, FSource, &TFolderTreeOutcome::FoldersRemoved);
+      Record(ERROR_SUCCESS, FSource, true);
       return;
     }
     itself.Reset();
     TOwnedKernelHandle root = OpenStartFolder(FSource, error);
     if (!root) {
-      Record(error, FSource, &TFolderTreeOutcome::FoldersRemoved);
+      Record(error, FSource, true);
       return;
     }
     SearchTree(
@@ -273,10 +282,10 @@ private:
           }
           subfolder = OpenListedFolder(aFolder, aEntry, true, error);
           if (!subfolder) {
-            Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
+            Record(error, aPath, true);
           } else if (DeleteOpenedFolder(subfolder.Get(), FDeleteForm) == ERROR_SUCCESS) {
             subfolder.Reset();
-            Record(ERROR_SUCCESS, aPath, &TFolderTreeOutcome::FoldersRemoved);
+            Record(ERROR_SUCCESS, aPath, true);
           }
           return subfolder;
         },
@@ -299,7 +308,7 @@ private:
   void RemoveFolder(TOwnedKernelHandle aFolder, DWORD aOpenError, const std::wstring& aPath) {
     const DWORD error = aFolder ? DeleteOpenedFolder(aFolder.Get(), FDeleteForm) : aOpenError;
     aFolder.Reset();
-    Record(error, aPath, &TFolderTreeOutcome::FoldersRemoved);
+    Record(error, aPath, true);
   }
 
   // Makes the target file's folder with all missing levels. True when this run
@@ -365,33 +374,38 @@ private:
   // Deletes a file as listed, through a handle opened relative to the folder
   // it was listed in, whatever its read-only attribute. A file that
   // cannot be deleted stays, and so does one that is no longer the one
-  // listed. One that can no longer be reached means the tree changed under
-  // us, and that alone stops the run.
+  // listed; one that others deleted since the listing is gone, as wanted.
+  // One that is there but cannot be opened at all means the walk cannot do
+  // its work on this tree, and that alone stops the run, naming the file.
   void DeleteListedFile(const std::wstring& aFileName, HANDLE aFolder, const TListedEntry& aEntry) {
     DWORD error = ERROR_SUCCESS;
     TOwnedKernelHandle file = OpenListedEntry(aFolder, aEntry, kFileDeleteAccess, error);
     if (file)
       error = DeleteOpenedFile(file.Get(), aEntry.Attributes, FDeleteForm);
-    else if (!StillThere(error))
-      RaiseLastOSError(error);
+    else if (!StillThere(error) && !IsEntryGone(error))
+      throw EOSError(Format(s_err_ListedFileNotOpened.c_str(), {OrdinaryPath(CallerPath(aFileName))}), error);
     file.Reset();  // the file goes as its handle closes
-    Record(error, aFileName, &TFolderTreeOutcome::FilesDeleted);
+    Record(error, aFileName, false);
   }
 
-  // Counts a deletion, or keeps what stayed with the system's reason.
-  void Record(DWORD aError, const std::wstring& aPath, int TFolderTreeOutcome::*aCount) {
+  // aPath (the source, or an entry below it) in the form the caller gave the
+  // folder, not the long form used inside.
+  std::wstring CallerPath(const std::wstring& aPath) const {
+    if (aPath == FSource || aPath + L"\\" == FSource) return FCallerSource;
+    if (aPath.compare(0, FSource.size(), FSource) == 0) return CallerForm(aPath, FSource, FCallerSource);
+    return aPath;
+  }
+
+  // Counts a deletion or an entry found gone, or keeps what stayed with the
+  // system's reason.
+  void Record(DWORD aError, const std::wstring& aPath, bool aFolder) {
     if (!FOutcome) return;
-    if (aError == ERROR_SUCCESS) {
-      ++(FOutcome->*aCount);
-    } else {
-      // In the form the caller gave the folder, not the long form used inside.
-      std::wstring path = aPath;
-      if (aPath == FSource || aPath + L"\\" == FSource)
-        path = FCallerSource;
-      else if (aPath.compare(0, FSource.size(), FSource) == 0)
-        path = CallerForm(aPath, FSource, FCallerSource);
-      FOutcome->Left.push_back({path, aError});
-    }
+    if (aError == ERROR_SUCCESS)
+      ++(aFolder ? FOutcome->FoldersRemoved : FOutcome->FilesDeleted);
+    else if (IsEntryGone(aError))
+      ++(aFolder ? FOutcome->FoldersGone : FOutcome->FilesGone);
+    else
+      FOutcome->Left.push_back({CallerPath(aPath), aError});
     if (FOutcome->OnTried) FOutcome->OnTried(*FOutcome);
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FolderEntries.h"
+#include "ResourceStrings.h"
 
 // What ProcessFolderTree does with each file; any other value does nothing.
 enum TFolderTreeAction : uint8_t {
@@ -39,9 +40,13 @@ struct TFolderTreeOutcome {
   };
   int FilesDeleted = 0;
   int FoldersRemoved = 0;
+  // Listed, and gone when the walk came to delete them (IsEntryGone): someone
+  // else deleted them in between. Neither deleted by this run nor left.
+  int FilesGone = 0;
+  int FoldersGone = 0;
   std::vector<TLeft> Left;  // the files first, then the folders, in the order tried
   // Called with this outcome after each file or folder is tried, whether it
-  // went or stayed, on the thread that runs the walk: a caller's progress.
+  // went, stayed or was gone, on the thread that runs the walk: a caller's progress.
   // It must not change the outcome, and is paid for every entry, so it
   // should only compare a clock now and then.
   std::function<void(const TFolderTreeOutcome&)> OnTried;
@@ -81,12 +86,22 @@ struct TFolderTreeOutcome {
 // processed again. Files that appear during the run are processed when their
 // folder's listing shows them, each at most once.
 //
-// Raises the OS error only when a listed file that a move or a delete
-// reaches can no longer be reached (it vanished, or no path names it); the
-// run stops there and no folder is removed. Every other failure (a copy, a folder that cannot be made, a file
-// or folder that cannot be removed) is passed over. A missing ASource does
-// nothing, and so does an empty one. AOutcome, when given, receives what was
-// deleted and what was left.
+// Others may delete in the tree while it runs. A listed entry that is gone
+// when a move or a delete opens it (IsEntryGone) is what the run wants: it is
+// counted apart, as FilesGone or FoldersGone, and the walk goes on. A copy
+// passes over a source file that vanished after the listing as over any
+// failed copy (nothing is made, nothing raised), and does not enter a source
+// folder that vanished.
+//
+// Raises EOSError only when a listed file that a move or a delete reaches
+// can be opened neither as itself nor found gone, held or changed (no path
+// names it: a name the system refuses). Its message names the file below
+// the folder as the caller gave it, written as a person writes a path
+// (without a "\\?\" prefix), and gives the system's reason. The run stops
+// there and no folder is removed. Every other failure (a copy, a folder that
+// cannot be made, a file or folder that cannot be removed) is passed over. A
+// missing ASource does nothing, and so does an empty one. AOutcome, when
+// given, receives what was deleted, what was gone and what was left.
 void ProcessFolderTree(const std::wstring& ASource, const std::wstring& ATarget, const std::wstring& AMask,
                        TFolderTreeAction AAction, bool ARecursive, bool AClearReadOnly,
                        const TBeforeFileCopyEvent& AOnBeforeCopy, TFolderTreeOutcome* AOutcome = nullptr,
@@ -121,3 +136,10 @@ using TWalkLeave = std::function<void(const std::wstring& aPath, HANDLE aFolder,
 // folder entered is checked to be the one listed.
 void WalkFolderTree(HANDLE aRoot, const std::wstring& aRootPath, ACCESS_MASK aFolderAccess, const TWalkVisit& aVisit,
                     const TWalkLeave& aLeave);
+
+// "The file %s is listed in its folder but cannot be opened to be deleted.":
+// what stops a move or a delete, followed by the system's reason.
+extern TResourceString s_err_ListedFileNotOpened;
+
+// Registers the unit's messages.
+void FolderTree_Initialization();

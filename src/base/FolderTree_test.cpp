@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -291,43 +294,49 @@ TEST(FolderTree, AnEmptySourceDoesNothing) {
 
 // Under Wine a folder search lists a Linux file named "bad*name" as it stands,
 // but no Windows path can reach it (the name is not a valid one): it stands for
-// a file that vanished after the list was made, or that the system cannot reach.
-TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteWithTheOSError) {
-  TTempFolder temp;
-  std::wstring root = temp / L"tree\\";
-  Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
-  TLinuxFile unreachable(root, "bad*name");
-  ASSERT_EQ(Attributes(L"\\\\?\\" + root + L"bad*name"), INVALID_FILE_ATTRIBUTES);
-  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
-  // The order the routine will meet the files in.
-  std::vector<std::wstring> listed;
-  WIN32_FIND_DATAW data;
-  {
-    TOwnedFindHandle find(FindFirstFileW((root + L"*").c_str(), &data));
-    do
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(data.cFileName);
-    while (FindNextFileW(find.Get(), &data));
-  }
-  ASSERT_EQ(listed.size(), 5u);
+// a file that is there and that the system cannot reach. The message names it
+// below the folder as the caller spelt it, as a person writes a path (a caller
+// that gives the "\\?\" form sees it without), and gives the system's reason.
+TEST(FolderTree, AListedFileThatCannotBeReachedStopsADeleteNamingItWithTheOSError) {
+  for (bool longForm : {false, true}) {
+    SCOPED_TRACE(longForm ? "the folder given in the long form" : "the folder given as a person writes it");
+    TTempFolder temp;
+    std::wstring root = temp / L"tree\\";
+    Plant(root, {{L"1.txt"}, {L"2.txt"}, {L"3.txt"}, {L"4.txt"}, {L"sub\\"}});
+    TLinuxFile unreachable(root, "bad*name");
+    ASSERT_EQ(Attributes(L"\\\\?\\" + root + L"bad*name"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    // The order the routine will meet the files in.
+    std::vector<std::wstring> listed;
+    WIN32_FIND_DATAW data;
+    {
+      TOwnedFindHandle find(FindFirstFileW((root + L"*").c_str(), &data));
+      do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(data.cFileName);
+      while (FindNextFileW(find.Get(), &data));
+    }
+    ASSERT_EQ(listed.size(), 5u);
 
-  try {
-    ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback);
-    ADD_FAILURE() << "no error";
-  } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_INVALID_NAME));
-    EXPECT_EQ(e.Message(), L"System Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME));
-    EXPECT_FALSE(SysErrorMessage(ERROR_INVALID_NAME).empty());
-  }
+    try {
+      ProcessFolderTree(longForm ? ExtendedLengthPath(root) : root, L"", L"*.*", ftaDelete, true, true, NoCallback);
+      ADD_FAILURE() << "no error";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_INVALID_NAME));
+      EXPECT_EQ(e.Message(), L"Файл " + root + L"bad*name есть в списке своей папки, но открыть его для удаления не "
+                             L"удалось.\r\nSystem Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME));
+      EXPECT_FALSE(SysErrorMessage(ERROR_INVALID_NAME).empty());
+    }
 
-  // Files before it are gone, the ones after it were not reached, and no folder
-  // was removed: the empty one is still there.
-  TTree expected = {L"sub\\", L"bad*name"};
-  bool reached = false;
-  for (const std::wstring& file : listed) {
-    if (file == L"bad*name") reached = true;
-    else if (reached) expected.insert(file);
+    // Files before it are gone, the ones after it were not reached, and no
+    // folder was removed: the empty one is still there.
+    TTree expected = {L"sub\\", L"bad*name"};
+    bool reached = false;
+    for (const std::wstring& file : listed) {
+      if (file == L"bad*name") reached = true;
+      else if (reached) expected.insert(file);
+    }
+    EXPECT_TREE(root, expected);
   }
-  EXPECT_TREE(root, expected);
 }
 
 TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
@@ -340,6 +349,212 @@ TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
 
   EXPECT_TREE(source.Path(), {L"bad*name"});
   EXPECT_TREE(target.Path(), {L"a.txt", L"b.txt"});
+}
+
+// A hook that hands each listing of a folder to aAct with the folder's path
+// and how many times that folder has been listed so far (1 in the first
+// walk, 2 in the second that removes the folders).
+TFolderListedHook EachListing(std::function<void(const std::wstring& aFolder, int aTime)> aAct) {
+  return [act = std::move(aAct), times = std::make_shared<std::map<std::wstring, int>>()](const std::wstring& aFolder) {
+    act(aFolder, ++(*times)[aFolder]);
+  };
+}
+
+std::vector<std::pair<std::wstring, uint32_t>> LeftOf(const TFolderTreeOutcome& aOutcome) {
+  std::vector<std::pair<std::wstring, uint32_t>> left;
+  for (const TFolderTreeOutcome::TLeft& entry : aOutcome.Left) left.emplace_back(entry.Path, entry.Error);
+  return left;
+}
+
+// Users of a folder open to them delete their own files and folders while the
+// delete runs. What they take away after the walk listed it is gone when the
+// walk opens it: nothing is raised, nothing is left, the rest goes, and the
+// gone entries are counted apart from what the run deleted. Each row takes
+// something away at one listing of one folder (the hook runs after the
+// folder's entries are listed and before any is acted on).
+TEST(FolderTree, WhatOthersDeleteAfterTheListingIsGoneAndTheDeleteGoesOn) {
+  // Something another program does at one listing of one folder.
+  struct TAct {
+    const wchar_t* Folder;  // below the root, "" for the root itself
+    int Time;               // its first listing (the file walk) or its second (the folder walk)
+    std::function<void(const std::wstring& aRoot)> Do;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TAct> Acts;
+    int FilesDeleted, FilesGone, FoldersRemoved, FoldersGone;
+  };
+  const auto deleteFiles = [](std::vector<const wchar_t*> aFiles) {
+    return [aFiles](const std::wstring& aRoot) {
+      for (const wchar_t* file : aFiles) ASSERT_TRUE(DeleteFileW((aRoot + file).c_str())) << GetLastError();
+    };
+  };
+  const auto removeFolder = [](const wchar_t* aFolder) {
+    return [aFolder](const std::wstring& aRoot) {
+      RemoveTree(aRoot + aFolder);
+      ASSERT_FALSE(DirectoryExists(aRoot + aFolder));
+    };
+  };
+  // An emptied folder that the walk holds while it lists it. Its name stays
+  // until the walk lets go where the system deletes the classic way (Wine
+  // does), and the walk finds it gone when it opens it again to remove it.
+  const auto removeListedFolder = [](const wchar_t* aFolder) {
+    return [aFolder](const std::wstring& aRoot) {
+      ASSERT_TRUE(RemoveDirectoryW((aRoot + aFolder).c_str())) << GetLastError();
+    };
+  };
+  // The tree: a.txt b.txt c.txt sub\d.txt sub\e.txt sub\deeper\f.txt.
+  const TCase cases[] = {
+      {"a file deleted after its folder was listed", {{L"", 1, deleteFiles({L"b.txt"})}}, 5, 1, 3, 0},
+      {"a file deleted after its folder was listed, deep down",
+       {{L"sub\\deeper\\", 1, deleteFiles({L"sub\\deeper\\f.txt"})}}, 5, 1, 3, 0},
+      {"a folder removed with everything in it after its parent was listed", {{L"", 1, removeFolder(L"sub")}}, 3, 0,
+       1, 1},
+      {"a folder emptied and removed while the file walk lists it",
+       {{L"sub\\", 1,
+         [&](const std::wstring& aRoot) {
+           deleteFiles({L"sub\\d.txt", L"sub\\e.txt"})(aRoot);
+           removeFolder(L"sub\\deeper")(aRoot);
+           removeListedFolder(L"sub")(aRoot);
+         }}},
+       3, 2, 1, 1},
+      {"an emptied folder removed between the file walk and the folder walk", {{L"", 2, removeFolder(L"sub")}}, 6, 0,
+       1, 1},
+      {"a folder that gained a file, emptied and removed while the folder walk lists it",
+       {{L"", 2, [](const std::wstring& aRoot) { WriteTextFile(aRoot + L"sub\\late.txt", "late"); }},
+        {L"sub\\", 2,
+         [&](const std::wstring& aRoot) {
+           deleteFiles({L"sub\\late.txt"})(aRoot);
+           removeFolder(L"sub\\deeper")(aRoot);
+           removeListedFolder(L"sub")(aRoot);
+         }}},
+       6, 0, 1, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder temp;
+    const std::wstring root = temp / L"tree\\";
+    Plant(root, {{L"a.txt"}, {L"b.txt"}, {L"c.txt"}, {L"sub\\d.txt"}, {L"sub\\e.txt"}, {L"sub\\deeper\\f.txt"}});
+    size_t done = 0;
+    const TFolderListedHook act = EachListing([&](const std::wstring& aFolder, int aTime) {
+      for (const TAct& step : c.Acts) {
+        if (aFolder != root + step.Folder || aTime != step.Time) continue;
+        step.Do(root);
+        ++done;
+      }
+    });
+    TFolderTreeOutcome outcome;
+
+    EXPECT_NO_THROW(ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome, &act));
+
+    EXPECT_EQ(done, c.Acts.size());
+    EXPECT_TREE(temp.Path(), {});
+    EXPECT_EQ(LeftOf(outcome), (std::vector<std::pair<std::wstring, uint32_t>>{}));
+    EXPECT_EQ(outcome.FilesDeleted, c.FilesDeleted);
+    EXPECT_EQ(outcome.FilesGone, c.FilesGone);
+    EXPECT_EQ(outcome.FoldersRemoved, c.FoldersRemoved);
+    EXPECT_EQ(outcome.FoldersGone, c.FoldersGone);
+  }
+}
+
+// The installer copies with the same routine and relies on what a copy does
+// with a source entry that vanished after the listing: the file is not
+// copied (its copy fails as any failed copy does, and a move then deletes
+// nothing), the folder is not entered, nothing is raised, and the rest is
+// copied.
+TEST(FolderTree, ACopyOrAMovePassesOverASourceEntryThatVanishedAfterTheListing) {
+  for (TFolderTreeAction action : {ftaCopy, ftaMove}) {
+    SCOPED_TRACE(testing::Message() << "action " << int(action));
+    TTempFolder source, target;
+    Plant(source.Path(), {{L"a.txt"}, {L"b.txt"}, {L"gone\\c.txt"}, {L"kept\\d.txt"}});
+    const TFolderListedHook takeAway = EachListing([&](const std::wstring& aFolder, int aTime) {
+      if (aFolder != source.Path() || aTime != 1) return;
+      ASSERT_TRUE(DeleteFileW((source / L"b.txt").c_str()));
+      RemoveTree(source / L"gone");
+    });
+
+    EXPECT_NO_THROW(ProcessFolderTree(source.Path(), target.Path(), L"*.*", action, true, true, NoCallback, nullptr,
+                                      &takeAway));
+
+    EXPECT_TREE(target.Path(), {L"a.txt", L"kept\\", L"kept\\d.txt"});
+    EXPECT_TREE(source.Path(), action == ftaCopy ? TTree{L"a.txt", L"kept\\", L"kept\\d.txt"} : TTree{});
+  }
+}
+
+// An entry that someone swapped for another one of its kind (a file renamed
+// over a listed file, a folder renamed into a listed folder's place) after
+// the listing differs from the listed one in nothing but its file id: no
+// link shows, and the name is the same. The walk compares the id of what it
+// opened with the listing's, and refuses it wherever it acts on an entry: a
+// file is not deleted, a folder neither entered nor removed. The other
+// entry stays whole, and it is named among what was left.
+TEST(FolderTree, AnEntrySwappedForAnotherOfItsKindAfterTheListingIsRefused) {
+  struct TCase {
+    const char* Name;
+    std::vector<TPlanted> Tree;
+    const wchar_t* Swapped;  // the entry below the root that another takes the place of
+    const wchar_t* Folder;   // the folder below the root whose listing it follows ("" the root)
+    int Time;                // that folder's first or second listing
+    bool HoldFirst;          // a file in the swapped folder stays through the first walk
+    DWORD LeftWith;          // why the entry in its place is named among what was left
+  };
+  // A folder refused before it is entered is listed again by the folder walk,
+  // as the other one it now is, and stays for what it holds.
+  const TCase cases[] = {
+      {"a file, before its delete", {{L"a.txt"}, {L"b.txt"}}, L"a.txt", L"", 1, false, kEntryChangedError},
+      {"a folder, before it is entered", {{L"a.txt"}, {L"sub\\b.txt"}}, L"sub", L"", 1, false, ERROR_DIR_NOT_EMPTY},
+      {"an emptied folder, before the folder walk removes it", {{L"a.txt"}, {L"sub\\b.txt"}}, L"sub", L"", 2, false,
+       kEntryChangedError},
+      {"a folder that still held something, before it is removed after its listing",
+       {{L"a.txt"}, {L"sub\\held.txt"}}, L"sub", L"sub\\", 2, true, kEntryChangedError},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder temp, outside, aside;
+    const std::wstring root = temp / L"tree\\";
+    Plant(root, c.Tree);
+    const bool folder = DirectoryExists(root + c.Swapped);
+    // The other entry: a file with its own content, or a folder holding one
+    // (a folder swapped in only for its removal is empty, as an emptied
+    // folder would be).
+    const std::wstring other = outside / L"other";
+    if (!folder)
+      WriteTextFile(other, "other");
+    else if (c.Time == 1)
+      WriteTextFile(other + L"\\inside.txt", "other");
+    else
+      ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    std::optional<THeldFile> held;
+    if (c.HoldFirst) held.emplace(root + c.Swapped + L"\\held.txt");
+    bool swapped = false;
+    const TFolderListedHook swap = EachListing([&](const std::wstring& aFolder, int aTime) {
+      if (aFolder != root + c.Folder || aTime != c.Time) return;
+      ASSERT_TRUE(MoveFileW((root + c.Swapped).c_str(), (aside / L"listed").c_str())) << GetLastError();
+      ASSERT_TRUE(MoveFileW(other.c_str(), (root + c.Swapped).c_str())) << GetLastError();
+      swapped = true;
+    });
+    TFolderTreeOutcome outcome;
+
+    EXPECT_NO_THROW(ProcessFolderTree(root, L"", L"*.*", ftaDelete, true, true, NoCallback, &outcome, &swap));
+
+    ASSERT_TRUE(swapped);
+    const std::wstring inPlace = root + c.Swapped;
+    if (!folder) {
+      EXPECT_EQ(ReadTextFile(inPlace), "other");
+    } else if (c.Time == 1) {
+      EXPECT_EQ(ReadTextFile(inPlace + L"\\inside.txt"), "other");
+    } else {
+      EXPECT_TRUE(DirectoryExists(inPlace));
+    }
+    const auto left = LeftOf(outcome);
+    EXPECT_NE(std::find(left.begin(), left.end(), std::pair(inPlace, uint32_t{c.LeftWith})), left.end())
+        << "what was left:" << [&] {
+             std::string text;
+             for (const auto& [path, error] : left) text += " " + ToNarrow(path) + " (" + std::to_string(error) + ")";
+             return text;
+           }();
+    held.reset();
+  }
 }
 
 // Names that end in a dot or a space are listed, but an ordinary path drops

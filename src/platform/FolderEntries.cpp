@@ -87,6 +87,8 @@ bool MatchFrom(std::wstring_view aName, size_t aAt, std::wstring_view aMask, siz
 
 bool IsUsableFileId(LONGLONG aFileId) { return aFileId != 0 && aFileId != -1; }
 
+bool IsEntryGone(DWORD aError) { return aError == ERROR_FILE_NOT_FOUND || aError == ERROR_PATH_NOT_FOUND; }
+
 bool MatchesMask(std::wstring_view aName, std::wstring_view aMask) {
   if (aMask.empty()) return false;
   const std::wstring mask = SystemMask(aMask);

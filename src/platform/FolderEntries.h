@@ -69,6 +69,13 @@ constexpr DWORD kEntryChangedError = ERROR_CANT_ACCESS_FILE;
 // broken first; the holder has been told, and a later try may pass.
 constexpr DWORD kOplockBreakError = kErrorOplockBreakInProgress;
 
+// Whether an open of a listed entry that failed with aError found it gone:
+// nothing stands at its name any more, or the folder it was listed in is no
+// longer there (someone else deleted it after the listing). Such an entry is
+// what a delete wants, not a failure. kEntryChangedError is not gone:
+// something else stands at the name now.
+bool IsEntryGone(DWORD aError);
+
 // Opens aEntry of the folder held by aFolder for aAccess (SYNCHRONIZE and
 // FILE_READ_ATTRIBUTES are added), sharing everything. A link in its place is
 // opened itself where the system can; the open never waits for another
