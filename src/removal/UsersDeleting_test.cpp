@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Handles.h"
-#include "ProductFixture_test.h"
+#include "common/ProductFixture_test.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "WindowProbe.h"

@@ -193,6 +193,7 @@ DWORD TPrivateFolder::ScheduleForRestart() {
     return ERROR_ACCESS_DENIED;
   }
   const DWORD error = ScheduleAtRestart(FPath, true);
+  if (IsEntryGone(error)) return 0;  // someone else took it away, with what it held
   if (error == 0)
     LogStep(llInfo, L"Restart", OrdinaryPath(FPath) + L"\\: the run's private folder, deleted with what it holds"
                                                      L" at the next restart");

@@ -28,8 +28,11 @@ bool AccountedFor(const std::wstring& aPath, const std::vector<std::wstring>& aP
 DWORD ScheduleAtRestart(const std::wstring& aPath, bool aIsFolder) {
   DWORD error = ERROR_SUCCESS;
   // The walk listed the entry itself as no link.
-  if (!OpenWithoutLinks(aPath, 0, aIsFolder, error) && error != kEntryChangedError)
-    OpenWithoutLinks(ExtractFilePath(ExcludeTrailingPathDelimiter(aPath)), 0, true, error);
+  if (!OpenWithoutLinks(aPath, 0, aIsFolder, error)) {
+    if (IsEntryGone(error)) return error;
+    if (error != kEntryChangedError)
+      OpenWithoutLinks(ExtractFilePath(ExcludeTrailingPathDelimiter(aPath)), 0, true, error);
+  }
   if (error == kEntryChangedError) return error;
   return MoveFileExW(aPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? ERROR_SUCCESS : GetLastError();
 }

@@ -68,6 +68,8 @@ TOpenFolder WhoMayChangeWayTo(const std::wstring& aFolder);
 // its path, as the system account deletes then. Nothing is scheduled where a
 // link stands on the path now: the restart would delete what it leads to. An
 // entry that its holder keeps from being opened even for its attributes is
-// judged by the folder that holds it. 0 when scheduled, else the system's
-// reason (kEntryChangedError for a link).
+// judged by the folder that holds it; one that is gone by now
+// (IsEntryGone) is not scheduled, since whatever takes its name later is no
+// part of the run's. 0 when scheduled, else the system's reason
+// (kEntryChangedError for a link).
 DWORD ScheduleAtRestart(const std::wstring& aPath, bool aIsFolder);

@@ -37,13 +37,14 @@ std::vector<TEntry> Entries(const std::wstring& aFolder) {
   throw Exception(Format(message.c_str(), {OrdinaryPath(aPath)}) + L"\r\n" + EOSError(aError).Message());
 }
 
-void ScheduleOrRaise(const std::wstring& aPath, bool aIsFolder) {
-  if (const DWORD error = ScheduleAtRestart(aPath, aIsFolder)) RaiseNotDeleted(aPath, aIsFolder, error);
+// Whether aPath was scheduled: false when it is gone by now, which is what
+// the run wanted (nothing is scheduled at a name that may be taken anew).
+bool ScheduleOrRaise(const std::wstring& aPath, bool aIsFolder) {
+  const DWORD error = ScheduleAtRestart(aPath, aIsFolder);
+  if (IsEntryGone(error)) return false;
+  if (error != ERROR_SUCCESS) RaiseNotDeleted(aPath, aIsFolder, error);
+  return true;
 }
-
-// Whether an entry the run looked for is gone: no such name, or no folder
-// on its way any more. Whatever took it, the product's part is off.
-bool IsGone(DWORD aError) { return aError == ERROR_FILE_NOT_FOUND || aError == ERROR_PATH_NOT_FOUND; }
 
 // Whether the folder above aPath lists it. A name marked for deletion is
 // still listed, and can still be opened where the system allows it, but
@@ -52,7 +53,7 @@ bool IsGone(DWORD aError) { return aError == ERROR_FILE_NOT_FOUND || aError == E
 bool IsNamed(const std::wstring& aPath) {
   WIN32_FIND_DATAW found;
   TOwnedFindHandle find(FindFirstFileExW(aPath.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
-  return find || !IsGone(GetLastError());
+  return find || !IsEntryGone(GetLastError());
 }
 
 // A scanner or an indexer lets go of a folder within moments; a program
@@ -145,7 +146,7 @@ public:
     const TOwnedKernelHandle root =
         OpenWithoutLinks(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | kGuardAccess, true, error);
     if (!root) {
-      if (!IsGone(error) && error != kEntryChangedError && !PassedOver(folder))
+      if (!IsEntryGone(error) && error != kEntryChangedError && !PassedOver(folder))
         TakeOffFolder(folder, error, RootGuard(folder));
       return;
     }
@@ -205,6 +206,7 @@ private:
   bool PassedOver(const std::wstring& aPath) const { return AccountedFor(aPath, FKeep) || FOutcome.Scheduled(aPath); }
 
   // Schedules aPath where aGuard allows; records the refusal where it does not.
+  // False when not scheduled: refused, or gone meanwhile.
   bool ScheduleGuarded(const std::wstring& aPath, bool aIsFolder, const TPathGuard& aGuard) {
     if (aGuard.Open()) {
       const TResourceString& message = aIsFolder ? rs_err_FolderNotScheduled : rs_err_FileNotScheduled;
@@ -216,8 +218,7 @@ private:
       for (TPathGuard& above : FGuards) above.HoldsRefused = true;
       return false;
     }
-    ScheduleOrRaise(aPath, aIsFolder);
-    return true;
+    return ScheduleOrRaise(aPath, aIsFolder);
   }
 
   // A scheduled entry: to the log, and to the outcome.
@@ -235,7 +236,7 @@ private:
     if (file) {
       error = DeleteOpenedFile(file.Get(), aEntry.Attributes, FDeleteForm);
       if (error == ERROR_SUCCESS) return;  // it goes as the handle closes
-    } else if (IsGone(error) || error == kEntryChangedError) {
+    } else if (IsEntryGone(error) || error == kEntryChangedError) {
       return;  // another entry at its name is no leftover of the run's, and remains
     }
     // Under Wine, which acts on a handle's entry by the name it was opened
@@ -267,7 +268,7 @@ private:
       error = DeleteOpenedFolder(folder.Get(), FDeleteForm);
       folder.Reset();
       if (error == ERROR_SUCCESS) return;
-    } else if (IsGone(error)) {
+    } else if (IsEntryGone(error)) {
       return;
     } else if (error == kEntryChangedError) {
       RaiseNotDeleted(aPath, true, error);  // a link stands there now: nothing is scheduled through it

@@ -90,3 +90,18 @@ TEST(Leftovers, TheMoveIntoThePrivateFolderTakesTheListedEntryWhateverThePathLea
   EXPECT_TRUE(link.Remove());
   if (!privateFolder.Path().empty()) RemoveTree(OrdinaryPath(privateFolder.Path()));
 }
+
+// What others deleted after the run listed it is gone, as the tree walk
+// takes it: nothing is scheduled at its name, which anyone may take anew
+// before the restart, and nothing is raised.
+TEST(Leftovers, AnEntryGoneSinceItWasListedIsNotScheduled) {
+  TTempFolder temp;
+  for (const wchar_t* gone : {L"gone.txt", L"gone-folder", L"gone-folder\\below.txt"}) {
+    SCOPED_TRACE(ToNarrow(gone));
+    const std::wstring path = ExtendedLengthPath(temp / gone);
+    EXPECT_NO_THROW(ScheduleTreeForRestart(path));
+    for (const std::wstring& pending : PendingDeletions())
+      EXPECT_FALSE(PathIsInFolder(pending, temp.Path())) << ToNarrow(pending);
+    ForgetPendingDeletions([&](const std::wstring& aPath) { return PathIsInFolder(aPath, temp.Path()); });
+  }
+}
