@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "FolderTree.h"
 #include "Handles.h"
 #include "LongPaths.h"
 #include "MachineView.h"
@@ -469,17 +470,20 @@ TEST_F(Removal, AServiceThatRefusesToStopIsNamedAndNothingOfTheUninstallerGoes) 
 }
 
 // Under Wine a Linux file named "bad*name" is listed, but no path reaches it:
-// the folder-tree deletion stops there with the system's error, and the
-// message tells what remains.
+// the folder-tree deletion stops there, naming the file with the system's
+// error, and the message tells what remains.
 TEST_F(Removal, AFileNoPathReachesEndsTheRunWith1603AndKeepsTheKey) {
   Install();
   TLinuxFile unreachable(ProductFolder() + L"Data", "bad*name");
   TProgramRun run(Uninstaller());
   HWND dialog = run.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(ChildTexts(dialog).at(0), L"Установка ДКР завершилась ошибкой.\r\nSystem Error.  Code: 123.\r\n" +
-                                           SysErrorMessage(ERROR_INVALID_NAME) + L"\r\nНа компьютере осталось:\r\nпапка " +
-                                           ProductFolder() + L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" + kProductKey);
+  EXPECT_EQ(ChildTexts(dialog).at(0),
+            L"Установка ДКР завершилась ошибкой.\r\n" +
+                Format(s_err_ListedFileNotOpened.c_str(), {ProductFolder() + L"Data\\bad*name"}) +
+                L"\r\nSystem Error.  Code: 123.\r\n" + SysErrorMessage(ERROR_INVALID_NAME) +
+                L"\r\nНа компьютере осталось:\r\nпапка " + ProductFolder() + L"\r\nраздел реестра HKEY_LOCAL_MACHINE\\" +
+                kProductKey);
   PressButton(dialog, L"ОК");
   EXPECT_EQ(run.WaitForExit(), 1603u);
   EXPECT_TRUE(ProductKeyExists()) << "so that the removal can be run again";
