@@ -99,10 +99,12 @@ DWORD StartService(const wchar_t* aName) {
 // entry of a service deleted a moment ago can go only when its old process
 // has ended, and take a registration made meanwhile under its name with it;
 // a service that is missing when it is started is registered again (up to
-// 10 s).
+// 10 s). A start in that moment has also been seen to fail with Wine's
+// "internal error", and is tried again the same way.
 bool RegisterAndStart(const std::wstring& aCommandLine, const wchar_t* aName, bool aStart) {
   DWORD error = ERROR_SERVICE_DOES_NOT_EXIST;
-  for (int attempt = 0; attempt < 40 && error == ERROR_SERVICE_DOES_NOT_EXIST; ++attempt) {
+  for (int attempt = 0; attempt < 40 && (error == ERROR_SERVICE_DOES_NOT_EXIST || error == ERROR_INTERNAL_ERROR);
+       ++attempt) {
     if (attempt > 0) Sleep(250);
     Register(aCommandLine);
     if (!aStart) return true;
