@@ -184,10 +184,10 @@ private:
   // by the listing's id, or, on a volume that lists none, by the full
   // identity of the folder aEntry opened as.
   bool IsTarget(const TListedEntry& aEntry, HANDLE aOpened) {
-    if (!FTargetKnown) LearnTarget();
-    if (!FTargetKnown) return false;
-    if (IsUsableFileId(aEntry.FileId) && IsUsableFileId(FTargetId.FileId))
-      return FSourceVolumeKnown && FTargetId.Volume == FSourceVolume && FTargetId.FileId == aEntry.FileId;
+    if (!FTargetIndex) LearnTarget();
+    if (!FTargetIndex) return false;
+    if (IsUsableFileId(aEntry.FileId) && FTargetIdUsable)
+      return FSourceVolume && ListedIdentity(*FSourceVolume, aEntry.FileId) == *FTargetIndex;
     // Asked for only here: no other volume needs it.
     if (!FTargetIdentityAsked) {
       FTargetIdentity = IdentityOfPath(OpenablePath(FTarget));
@@ -199,7 +199,10 @@ private:
   void LearnTarget() {
     TOwnedKernelHandle target(CreateFileW(OpenablePath(FTarget).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FTargetKnown = target && VolumeFileIdOf(target.Get(), FTargetId);
+    FTargetIndex = target ? IndexIdentityOf(target.Get()) : std::nullopt;
+    // Some file systems list 0 or -1 where they have no 64-bit id to give.
+    FTargetIdUsable = FTargetIndex && *FTargetIndex != ListedIdentity(FTargetIndex->Volume, 0) &&
+                      *FTargetIndex != ListedIdentity(FTargetIndex->Volume, -1);
   }
 
   // The first walk: each file, as its folder's listing delivers it. False
@@ -208,9 +211,8 @@ private:
     DWORD error = ERROR_SUCCESS;
     const TOwnedKernelHandle root = OpenStartFolder(FSource, error);
     if (!root) return !IsEntryGone(error);
-    TVolumeFileId source;
-    FSourceVolumeKnown = VolumeFileIdOf(root.Get(), source);
-    FSourceVolume = source.Volume;
+    const std::optional<TFileIdentity> source = IndexIdentityOf(root.Get());
+    FSourceVolume = source ? std::optional<DWORD>(source->Volume) : std::nullopt;
     if (aAction != ftaDelete) LearnTarget();
     FTargetFolders.assign(1, tfUnknown);
     SearchTree(
@@ -427,12 +429,11 @@ private:
   std::vector<TTargetFolder> FTargetFolders;
   // The target folder's identity once it exists, as a listing gives it and in
   // full, and the source's volume.
-  TVolumeFileId FTargetId;
+  std::optional<TFileIdentity> FTargetIndex;  // the target by its 64-bit id, as listings give ids
+  bool FTargetIdUsable = false;
   std::optional<TFileIdentity> FTargetIdentity;
   bool FTargetIdentityAsked = false;
-  bool FTargetKnown = false;
-  DWORD FSourceVolume = 0;
-  bool FSourceVolumeKnown = false;
+  std::optional<DWORD> FSourceVolume;
   // Learnt on the first delete of the run: the walk keeps to one volume.
   TDeleteForm FDeleteForm;
 };

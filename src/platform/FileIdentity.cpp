@@ -29,14 +29,18 @@ bool TFileIdentity::operator==(const TFileIdentity& aOther) const {
   return Volume == aOther.Volume && std::memcmp(File.Identifier, aOther.File.Identifier, sizeof(File.Identifier)) == 0;
 }
 
+TFileIdentity ListedIdentity(DWORD aVolume, LONGLONG aFileId) {
+  TFileIdentity identity;
+  identity.Volume = aVolume;
+  std::memcpy(identity.File.Identifier, &aFileId, sizeof(aFileId));
+  return identity;
+}
+
 std::optional<TFileIdentity> IndexIdentityOf(HANDLE aHandle) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(aHandle, &information)) return std::nullopt;
-  TFileIdentity identity;
-  identity.Volume = information.dwVolumeSerialNumber;
   const ULONGLONG index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  std::memcpy(identity.File.Identifier, &index, sizeof(index));
-  return identity;
+  return ListedIdentity(information.dwVolumeSerialNumber, static_cast<LONGLONG>(index));
 }
 
 // The serial always comes from the volume's information, whichever form the

@@ -27,6 +27,10 @@ std::optional<TFileIdentity> IdentityOf(HANDLE aHandle);
 // system gives no 128-bit id; equal to IdentityOf's for the same object.
 std::optional<TFileIdentity> IndexIdentityOf(HANDLE aHandle);
 
+// The identity a folder's listing gives an entry: its 64-bit id aFileId on the
+// volume aVolume, as IndexIdentityOf reads it through a handle.
+TFileIdentity ListedIdentity(DWORD aVolume, LONGLONG aFileId);
+
 // The identity of what aPath names now, a link there followed; none when it
 // cannot be opened.
 std::optional<TFileIdentity> IdentityOfPath(const std::wstring& aPath);

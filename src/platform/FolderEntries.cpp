@@ -181,14 +181,6 @@ TOwnedKernelHandle OpenEntry(HANDLE aRoot, std::wstring_view aName, ACCESS_MASK 
 
 }  // namespace
 
-bool VolumeFileIdOf(HANDLE aHandle, TVolumeFileId& aIdentity) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(aHandle, &information)) return false;
-  aIdentity.Volume = information.dwVolumeSerialNumber;
-  aIdentity.FileId = (static_cast<LONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  return true;
-}
-
 // Under Wine, which opens what a link points at and shows no link, the
 // listing showed one (or the identity of what stood there when it listed),
 // and the two disagree.

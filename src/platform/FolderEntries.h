@@ -121,16 +121,6 @@ DWORD DeleteOpenedFile(HANDLE aFile, DWORD aListedAttributes, TDeleteForm& aForm
 // something is refused with ERROR_DIR_NOT_EMPTY. 0 when the delete is set.
 DWORD DeleteOpenedFolder(HANDLE aFolder, TDeleteForm& aForm);
 
-// The volume and the 64-bit file id of what aHandle holds, the form a
-// folder's listing gives (FileIdentity.h holds the full identity, for
-// comparing two opened objects); false when the system cannot tell.
-struct TVolumeFileId {
-  DWORD Volume = 0;
-  LONGLONG FileId = 0;
-  bool operator==(const TVolumeFileId&) const = default;
-};
-bool VolumeFileIdOf(HANDLE aHandle, TVolumeFileId& aIdentity);
-
 // Opens aPath (in the "\\?\" form or ordinary) for aAccess, sharing
 // everything, a folder when aFolder, when no link stands anywhere on it:
 // neither the entry itself nor a folder on its way (the system's own name
