@@ -64,6 +64,29 @@ DWORD Attributes(const std::wstring& aPath) { return GetFileAttributesW(aPath.c_
 
 const TBeforeFileCopyEvent NoCallback;
 
+// A hook that hands each listing of a folder to aAct with the folder's path
+// and how many times that folder has been listed so far (1 in the first
+// walk, 2 in the second that removes the folders).
+TFolderListedHook EachListing(std::function<void(const std::wstring& aFolder, int aTime)> aAct) {
+  return [act = std::move(aAct), times = std::make_shared<std::map<std::wstring, int>>()](const std::wstring& aFolder) {
+    act(aFolder, ++(*times)[aFolder]);
+  };
+}
+
+// What an outcome names as left, each entry with the system's reason.
+using TLeftList = std::vector<std::pair<std::wstring, uint32_t>>;
+TLeftList LeftOf(const TFolderTreeOutcome& aOutcome) {
+  TLeftList left;
+  for (const TFolderTreeOutcome::TLeft& entry : aOutcome.Left) left.emplace_back(entry.Path, entry.Error);
+  return left;
+}
+
+std::string Describe(const TLeftList& aLeft) {
+  std::string text;
+  for (const auto& [path, error] : aLeft) text += " " + ToNarrow(path) + " (" + std::to_string(error) + ")";
+  return text.empty() ? " (nothing)" : text;
+}
+
 }  // namespace
 
 TEST(FolderTree, DeleteRemovesEveryFileAndFolderWhateverTheirAttributes) {
@@ -351,21 +374,6 @@ TEST(FolderTree, AMoveOfAFileThatCannotBeReachedRaisesNothing) {
   EXPECT_TREE(target.Path(), {L"a.txt", L"b.txt"});
 }
 
-// A hook that hands each listing of a folder to aAct with the folder's path
-// and how many times that folder has been listed so far (1 in the first
-// walk, 2 in the second that removes the folders).
-TFolderListedHook EachListing(std::function<void(const std::wstring& aFolder, int aTime)> aAct) {
-  return [act = std::move(aAct), times = std::make_shared<std::map<std::wstring, int>>()](const std::wstring& aFolder) {
-    act(aFolder, ++(*times)[aFolder]);
-  };
-}
-
-std::vector<std::pair<std::wstring, uint32_t>> LeftOf(const TFolderTreeOutcome& aOutcome) {
-  std::vector<std::pair<std::wstring, uint32_t>> left;
-  for (const TFolderTreeOutcome::TLeft& entry : aOutcome.Left) left.emplace_back(entry.Path, entry.Error);
-  return left;
-}
-
 // Users of a folder open to them delete their own files and folders while the
 // delete runs. What they take away after the walk listed it is gone when the
 // walk opens it: nothing is raised, nothing is left, the rest goes, and the
@@ -449,7 +457,7 @@ TEST(FolderTree, WhatOthersDeleteAfterTheListingIsGoneAndTheDeleteGoesOn) {
 
     EXPECT_EQ(done, c.Acts.size());
     EXPECT_TREE(temp.Path(), {});
-    EXPECT_EQ(LeftOf(outcome), (std::vector<std::pair<std::wstring, uint32_t>>{}));
+    EXPECT_EQ(Describe(LeftOf(outcome)), Describe(TLeftList{}));
     EXPECT_EQ(outcome.FilesDeleted, c.FilesDeleted);
     EXPECT_EQ(outcome.FilesGone, c.FilesGone);
     EXPECT_EQ(outcome.FoldersRemoved, c.FoldersRemoved);
@@ -546,13 +554,9 @@ TEST(FolderTree, AnEntrySwappedForAnotherOfItsKindAfterTheListingIsRefused) {
     } else {
       EXPECT_TRUE(DirectoryExists(inPlace));
     }
-    const auto left = LeftOf(outcome);
+    const TLeftList left = LeftOf(outcome);
     EXPECT_NE(std::find(left.begin(), left.end(), std::pair(inPlace, uint32_t{c.LeftWith})), left.end())
-        << "what was left:" << [&] {
-             std::string text;
-             for (const auto& [path, error] : left) text += " " + ToNarrow(path) + " (" + std::to_string(error) + ")";
-             return text;
-           }();
+        << "what was left:" << Describe(left);
     held.reset();
   }
 }

@@ -70,9 +70,10 @@ public:
 
 private:
   void Run() {
-    while (GetFileAttributesW(FSignal.c_str()) != INVALID_FILE_ATTRIBUTES)
+    while (GetFileAttributesW(FSignal.c_str()) != INVALID_FILE_ATTRIBUTES) {
       if (FStop) return;
-      else Sleep(1);
+      Sleep(1);
+    }
     FTally.Began = true;
     for (auto entry = FEntries.begin(); entry != FEntries.end() && !FStop; ++entry) {
       bool deleted = true;
