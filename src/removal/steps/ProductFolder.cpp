@@ -93,9 +93,12 @@ void LogProductFolder(const std::wstring& aFolder, bool aExisted, const TFolderT
     LogStep(llInfo, L"Folder", OrdinaryPath(aFolder) + L": not present");
     return;
   }
+  // What others deleted meanwhile is counted apart: the run did not delete it.
+  const int gone = aOutcome.FilesGone + aOutcome.FoldersGone;
   LogStep(aOutcome.Left.empty() ? llInfo : llWarning, L"Folder",
           Format(L"%s: files deleted: %d, folders removed: %d, left: %d",
-                 {OrdinaryPath(aFolder), aOutcome.FilesDeleted, aOutcome.FoldersRemoved, aOutcome.Left.size()}));
+                 {OrdinaryPath(aFolder), aOutcome.FilesDeleted, aOutcome.FoldersRemoved, aOutcome.Left.size()}) +
+              (gone ? Format(L", gone before the run reached them: %d", {gone}) : L""));
   for (const TFolderTreeOutcome::TLeft& left : aOutcome.Left)
     LogStep(llWarning, L"Folder", Format(L"left: %s: %s", {OrdinaryPath(left.Path), SystemErrorText(left.Error)}));
 }
@@ -140,7 +143,9 @@ void FolderRemains(const TProduct& aProduct, const TRemovalOutcome& aOutcome, co
 // then stays one short of full until the delete has ended, and the count
 // line's total grows with the count rather than fall below it.
 TStepProgress FolderDeleteFigures(int aFiles, int aFolders, const TFolderTreeOutcome& aOutcome, bool aEnded) {
-  const int tried = aOutcome.FilesDeleted + aOutcome.FoldersRemoved + static_cast<int>(aOutcome.Left.size());
+  // An entry that others deleted before the delete reached it is tried too.
+  const int tried = aOutcome.FilesDeleted + aOutcome.FoldersRemoved + aOutcome.FilesGone + aOutcome.FoldersGone +
+                    static_cast<int>(aOutcome.Left.size());
   const int folders = aFolders + 1;
   const int total = aFiles + folders;
   TStepProgress progress;

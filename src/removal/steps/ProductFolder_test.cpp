@@ -7,10 +7,12 @@
 
 namespace {
 
-TFolderTreeOutcome Tried(int aFiles, int aFolders, int aLeft = 0) {
+TFolderTreeOutcome Tried(int aFiles, int aFolders, int aLeft = 0, int aFilesGone = 0, int aFoldersGone = 0) {
   TFolderTreeOutcome outcome;
   outcome.FilesDeleted = aFiles;
   outcome.FoldersRemoved = aFolders;
+  outcome.FilesGone = aFilesGone;
+  outcome.FoldersGone = aFoldersGone;
   for (int i = 0; i < aLeft; ++i) outcome.Left.push_back({L"left", ERROR_SHARING_VIOLATION});
   return outcome;
 }
@@ -31,6 +33,7 @@ TEST(FolderDeleteFigures, TheBarIsFullOnlyWhenTheDeleteHasEnded) {
       {"nothing tried yet", Tried(0, 0), false, 0},
       {"half the files", Tried(2, 0), false, 2},
       {"a file left counts as tried", Tried(3, 0, 1), false, 4},
+      {"so do entries others deleted first", Tried(1, 0, 0, 2, 1), false, 4},
       {"all but the folder itself", Tried(4, 1), false, 5},
       {"all counted entries tried, the tree having gained one", Tried(5, 1), false, 5},
       {"more tried than counted", Tried(9, 3), false, 5},
