@@ -135,6 +135,22 @@ std::vector<TLogLine> StepLines(const std::vector<TLogLine>& aLines, const std::
   return found;
 }
 
+// The log's refusals to schedule an entry by its path for the restart.
+std::vector<TLogLine> RefusedSchedules(const std::vector<TLogLine>& aLines) {
+  std::vector<TLogLine> refused;
+  for (const TLogLine& line : LinesOf(aLines, L"Restart"))
+    if (line.Level == L"Error") refused.push_back(line);
+  return refused;
+}
+
+// A refusal names the entry, and the folder that someone else may change.
+void ExpectRefusal(const TLogLine& aLine, const std::wstring& aEntry, const std::wstring& aOpenFolder) {
+  EXPECT_TRUE(aLine.Message.starts_with(aEntry + L": not deleted, and not scheduled for the restart: "))
+      << ToNarrow(aLine.Message);
+  EXPECT_NE(aLine.Message.find(L" may change the folder " + aOpenFolder + L", "), std::wstring::npos)
+      << ToNarrow(aLine.Message);
+}
+
 // What was seen of a run from its start to its end, looked at every 20 ms.
 struct TWatchedRun {
   DWORD ExitCode = STILL_ACTIVE;
@@ -516,14 +532,9 @@ TEST_F(Unattended, AHeldFileInAFolderOpenToEveryoneIsNotScheduledAndIsNamed) {
     EXPECT_EQ(run.ExitCode, 1603u);
     EXPECT_TRUE(FileExists(held));
     EXPECT_EQ(ProductDeletionsPending(), std::vector<std::wstring>{heldElsewhere});
-    std::vector<TLogLine> refused;
-    for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
-      if (line.Level == L"Error") refused.push_back(line);
+    const std::vector<TLogLine> refused = RefusedSchedules(ReadLog(log));
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
-        << ToNarrow(refused[0].Message);
-    EXPECT_NE(refused[0].Message.find(L" may change the folder " + data + L", "), std::wstring::npos)
-        << ToNarrow(refused[0].Message);
+    ExpectRefusal(refused[0], held, data);
     const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
     ASSERT_FALSE(failure.empty());
     const std::wstring& message = failure[0].Message;
@@ -560,14 +571,9 @@ TEST_F(Unattended, WithAFolderAboveTheProductFolderOpenToEveryoneNothingIsSchedu
   EXPECT_TRUE(FileExists(held));
   for (const std::wstring& pending : PendingDeletions())
     EXPECT_FALSE(PathIsInFolder(pending, programs)) << "the restart would delete " << ToNarrow(pending);
-  std::vector<TLogLine> refused;
-  for (const TLogLine& line : LinesOf(ReadLog(log), L"Restart"))
-    if (line.Level == L"Error") refused.push_back(line);
+  const std::vector<TLogLine> refused = RefusedSchedules(ReadLog(log));
   ASSERT_FALSE(refused.empty());
-  EXPECT_TRUE(refused[0].Message.starts_with(held + L": not deleted, and not scheduled for the restart: "))
-      << ToNarrow(refused[0].Message);
-  EXPECT_NE(refused[0].Message.find(L" may change the folder " + programs + L", "), std::wstring::npos)
-      << ToNarrow(refused[0].Message);
+  ExpectRefusal(refused[0], held, programs);
   const std::vector<TLogLine> failure = LinesOf(ReadLog(log), L"Failure");
   ASSERT_FALSE(failure.empty());
   EXPECT_NE(failure[0].Message.find(held), std::wstring::npos) << ToNarrow(failure[0].Message);
