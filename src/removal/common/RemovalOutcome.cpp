@@ -3,7 +3,10 @@
 #include "FileOwner.h"
 #include "FolderEntries.h"
 #include "Handles.h"
+#include "BaseLogFile.h"
+#include "LongPaths.h"
 #include "SysUtils.h"
+#include "common/uSetupFunc.h"
 
 bool TRemovalOutcome::Scheduled(const std::wstring& aPath) const {
   for (const TLeftover& leftover : DeletedAtRestart)
@@ -63,4 +66,13 @@ TOpenFolder WhoMayChangeWayTo(const std::wstring& aFolder) {
     }
   }
   return {};
+}
+
+std::wstring RefuseToSchedule(const std::wstring& aPath, bool aIsFolder, const TOpenFolder& aOpen) {
+  LogStep(llError, L"Restart",
+          OrdinaryPath(aPath) + (aIsFolder ? L"\\" : L"") + L": not deleted, and not scheduled for the restart: " +
+              aOpen.Who + L" may change the folder " + OrdinaryPath(aOpen.Folder) +
+              L", so by the restart the path may lead elsewhere; it stays");
+  const TResourceString& message = aIsFolder ? rs_err_FolderNotScheduled : rs_err_FileNotScheduled;
+  return Format(message.c_str(), {OrdinaryPath(aPath), aOpen.Who, OrdinaryPath(aOpen.Folder)});
 }

@@ -64,6 +64,11 @@ struct TOpenFolder {
 // cannot be judged counts as open to everyone.
 TOpenFolder WhoMayChangeWayTo(const std::wstring& aFolder);
 
+// Refuses to schedule aPath (extended-length form) by its path because aOpen
+// is open to someone else: logs it, and returns the refusal in the run's
+// words, for a failure's message.
+std::wstring RefuseToSchedule(const std::wstring& aPath, bool aIsFolder, const TOpenFolder& aOpen);
+
 // Schedules aPath (extended-length form) for deletion at the next restart, by
 // its path, as the system account deletes then. Nothing is scheduled where a
 // link stands on the path now: the restart would delete what it leads to. An

@@ -92,38 +92,37 @@ void LogLeftover(const TLeftover& aLeftover) {
 // by path, as the system account, long after the run has looked; only where
 // nobody else can change the path until then does the path still lead to
 // what the run found.
-struct TPathGuard {
-  std::wstring Folder;  // the first folder open to someone else (extended-length form); empty: none
-  std::wstring Who;     // that someone, by name
+// The folder is the first one open to someone else; empty: none.
+struct TPathGuard : TOpenFolder {
   bool HoldsRefused = false;  // something below stays unscheduled, so the folder stays too
-  bool Open() const { return !Who.empty(); }
 };
 
-TPathGuard GuardBelow(const TPathGuard& aAbove, HANDLE aFolder, const std::wstring& aPath) {
-  if (aAbove.Open()) return {aAbove.Folder, aAbove.Who};
+TPathGuard GuardOf(const TOpenFolder& aOpen) { return {aOpen, false}; }
+
+TPathGuard GuardBelow(const TOpenFolder& aAbove, HANDLE aFolder, const std::wstring& aPath) {
+  if (aAbove.Open()) return GuardOf(aAbove);
   std::wstring who = OtherWhoMayChangeFolder(aFolder);
-  return who.empty() ? TPathGuard{} : TPathGuard{aPath, who};
+  return who.empty() ? TPathGuard{} : GuardOf({aPath, who});
 }
 
 // The folder walk opens each folder with this too: its access list is read.
 constexpr ACCESS_MASK kGuardAccess = READ_CONTROL;
 
-// The product folder's own guard, the folders on the way to it first. A
-// folder marked for deletion refuses
-// every open, and nobody can add to it, rename it or change its list any
-// more: once its holder lets go its name is free, and only who may change
-// the folder above could take it. So it is judged by that folder. One that
-// cannot be judged at all counts as open to everyone.
-TPathGuard RootGuard(const std::wstring& aFolder) {
-  const TOpenFolder way = WhoMayChangeWayTo(aFolder);
-  if (way.Open()) return {way.Folder, way.Who};
+// The product folder's own guard, aWay (the folders on the way to it) first.
+// A folder marked for deletion refuses every open, and nobody can add to it,
+// rename it or change its list any more: once its holder lets go its name is
+// free, and only who may change the folder above could take it. So it is
+// judged by that folder. One that cannot be judged at all counts as open to
+// everyone.
+TPathGuard RootGuard(const std::wstring& aFolder, const TOpenFolder& aWay) {
+  if (aWay.Open()) return GuardOf(aWay);
   DWORD error = ERROR_SUCCESS;
   TOwnedKernelHandle folder = OpenWithoutLinks(aFolder, kGuardAccess, true, error);
   if (folder) return GuardBelow({}, folder.Get(), aFolder);
   const std::wstring parent = ExcludeTrailingPathDelimiter(ExtractFilePath(aFolder));
   folder = OpenWithoutLinks(parent, kGuardAccess, true, error);
   if (folder) return GuardBelow({}, folder.Get(), parent);
-  return {aFolder, AccountName(WellKnownSid(WinWorldSid).data())};
+  return GuardOf({aFolder, AccountName(WellKnownSid(WinWorldSid).data())});
 }
 
 // Takes off what the product folder still holds, through the handles of the
@@ -132,22 +131,22 @@ TPathGuard RootGuard(const std::wstring& aFolder) {
 // scheduled by its path only where the guard says the path stays the run's.
 class TLeftoverTaker {
 public:
-  TLeftoverTaker(const std::vector<std::wstring>& aKeep, TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome)
-      : FPrivateFolder(aPrivateFolder), FOutcome(aOutcome) {
+  // aWay: who may change the way to the product folder, and so to the
+  // private folder beside it.
+  TLeftoverTaker(const std::vector<std::wstring>& aKeep, const TOpenFolder& aWay, TPrivateFolder& aPrivateFolder,
+                 TRemovalOutcome& aOutcome)
+      : FWay(aWay), FPrivateFolder(aPrivateFolder), FOutcome(aOutcome) {
     for (const std::wstring& kept : aKeep) FKeep.push_back(ExcludeTrailingPathDelimiter(kept));
   }
 
   void Run(const std::wstring& aFolder) {
     const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
-    // The private folder lies beside the product folder: the way to both is one.
-    const TOpenFolder way = WhoMayChangeWayTo(folder);
-    FWay = {way.Folder, way.Who};
     DWORD error = ERROR_SUCCESS;
     const TOwnedKernelHandle root =
         OpenWithoutLinks(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | kGuardAccess, true, error);
     if (!root) {
       if (!IsEntryGone(error) && error != kEntryChangedError && !PassedOver(folder))
-        TakeOffFolder(folder, error, RootGuard(folder));
+        TakeOffFolder(folder, error, RootGuard(folder, FWay));
       return;
     }
     FGuards.push_back(GuardBelow(FWay, root.Get(), folder));
@@ -209,12 +208,7 @@ private:
   // False when not scheduled: refused, or gone meanwhile.
   bool ScheduleGuarded(const std::wstring& aPath, bool aIsFolder, const TPathGuard& aGuard) {
     if (aGuard.Open()) {
-      const TResourceString& message = aIsFolder ? rs_err_FolderNotScheduled : rs_err_FileNotScheduled;
-      FRefused.push_back(Format(message.c_str(), {OrdinaryPath(aPath), aGuard.Who, OrdinaryPath(aGuard.Folder)}));
-      LogStep(llError, L"Restart",
-              OrdinaryPath(aPath) + (aIsFolder ? L"\\" : L"") + L": not deleted, and not scheduled for the restart: " +
-                  aGuard.Who + L" may change the folder " + OrdinaryPath(aGuard.Folder) +
-                  L", so by the restart the path may lead elsewhere; it stays");
+      FRefused.push_back(RefuseToSchedule(aPath, aIsFolder, aGuard));
       for (TPathGuard& above : FGuards) above.HoldsRefused = true;
       return false;
     }
@@ -252,7 +246,7 @@ private:
     // What moved lies in the run's private folder, which nobody else can
     // change: only the way to it is judged.
     if (!ScheduleGuarded(leftover.MovedTo.empty() ? aPath : leftover.MovedTo, false,
-                         leftover.MovedTo.empty() ? FGuards.back() : FWay))
+                         leftover.MovedTo.empty() ? FGuards.back() : GuardOf(FWay)))
       return;
     Record(std::move(leftover));
   }
@@ -282,10 +276,9 @@ private:
   }
 
   std::vector<std::wstring> FKeep;
+  TOpenFolder FWay;
   TPrivateFolder& FPrivateFolder;
   TRemovalOutcome& FOutcome;
-  // Who may change the way to the product folder and the private folder.
-  TPathGuard FWay;
   // The guard of each folder on the walk's current branch, the product folder first.
   std::vector<TPathGuard> FGuards;
   TDeleteForm FDeleteForm;
@@ -311,8 +304,10 @@ void TakeOffLeftovers(const std::wstring& aFolder, const std::vector<std::wstrin
                       TPrivateFolder& aPrivateFolder, TRemovalOutcome& aOutcome) {
   // Judged before anything goes: a folder marked for deletion may refuse to
   // be opened even for its access list.
-  const TPathGuard rootGuard = RootGuard(ExcludeTrailingPathDelimiter(aFolder));
-  TLeftoverTaker taker(aKeep, aPrivateFolder, aOutcome);
+  const std::wstring folder = ExcludeTrailingPathDelimiter(aFolder);
+  const TOpenFolder way = WhoMayChangeWayTo(folder);
+  const TPathGuard rootGuard = RootGuard(folder, way);
+  TLeftoverTaker taker(aKeep, way, aPrivateFolder, aOutcome);
   // A folder marked for deletion may no longer show to the look below, but
   // its name can still be there.
   if (DirectoryExists(aFolder)) taker.Run(aFolder);

@@ -10,7 +10,6 @@
 #include "Retry.h"
 #include "SysUtils.h"
 #include "common/RunLog.h"
-#include "common/uSetupFunc.h"
 #include "steps/Leftovers.h"
 
 namespace {
@@ -49,10 +48,7 @@ std::wstring MoveOut(const std::wstring& aProgram, TPrivateFolder& aPrivateFolde
     ScheduleTreeForRestart(movedTo);
     return {};
   }
-  LogStep(llError, L"Restart",
-          OrdinaryPath(movedTo) + L": not scheduled for the restart: " + way.Who + L" may change the folder " +
-              OrdinaryPath(way.Folder) + L", so by the restart the path may lead elsewhere; it stays");
-  return Format(rs_err_FileNotScheduled.c_str(), {OrdinaryPath(movedTo), way.Who, OrdinaryPath(way.Folder)});
+  return RefuseToSchedule(movedTo, false, way);
 }
 
 // A program file that cannot move is found by the leftovers' look, like the
