@@ -54,11 +54,6 @@ TStepProgress LatestStepProgress() {
   return GLatest;
 }
 
-void ClearStepProgress() {
-  std::lock_guard<std::mutex> lock(GLatestLock);
-  GLatest = {};
-}
-
 std::wstring GroupedNumber(long long aValue) {
   const std::wstring digits = std::to_wstring(aValue < 0 ? -aValue : aValue);
   const std::wstring separator = rs_setup_DigitGroupSeparator.str();

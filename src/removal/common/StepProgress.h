@@ -35,7 +35,6 @@ void ReportStepBegun(std::wstring aName);
 // The latest step's name and progress, for the window's thread.
 std::wstring LatestStepName();
 TStepProgress LatestStepProgress();
-void ClearStepProgress();
 
 // "48,210": aValue with its digits grouped by the run language's separator.
 std::wstring GroupedNumber(long long aValue);
